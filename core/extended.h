@@ -1,0 +1,84 @@
+// A software 80-bit extended-precision type: a 64-bit significand with an
+// explicit integer bit and a 16-bit sign-and-exponent word (bias 16383), with
+// the few operations the decimal reader and writer need. Every operation
+// rounds its exact result to nearest, ties to even, through one routine
+// (round_pack) that also handles subnormal results and overflow, so the bits
+// are the same on every compiler and CPU, whatever its own long double is.
+#pragma once
+
+#include <cstdint>
+
+#include "formats.h"
+#include "uint128.h"
+
+namespace zembra::ext {
+
+struct extended {
+  std::uint64_t significand = 0;   // bit 63 is the integer bit
+  std::uint16_t sign_exponent = 0; // bit 15 the sign, bits 14-0 the biased exponent
+
+  constexpr bool sign() const { return (sign_exponent & 0x8000u) != 0; }
+  constexpr int biased_exponent() const { return sign_exponent & 0x7FFF; }
+  constexpr bool is_zero() const { return significand == 0 && biased_exponent() == 0; }
+  constexpr bool is_inf() const {
+    return biased_exponent() == 0x7FFF && significand == (std::uint64_t{1} << 63);
+  }
+  friend constexpr bool operator==(const extended&, const extended&) = default;
+};
+
+inline constexpr int kExtBias = extended80.bias;
+inline constexpr int kExtMaxBiased = extended80.max_biased_exponent();
+
+// Raised (never cleared) by an operation whose rounded result exceeds the
+// largest finite extended value; the result is then an infinity.
+struct status {
+  bool overflow = false;
+};
+
+constexpr extended make_extended(bool sign, int biased_exponent, std::uint64_t significand) {
+  return {significand,
+          static_cast<std::uint16_t>((sign ? 0x8000u : 0u) | static_cast<unsigned>(biased_exponent))};
+}
+
+// Rounds sig * 2^(exponent - 16383 - 127) (+ a fraction of one unit of sig's
+// last bit when `sticky`) to an extended value. `sig` need not be normalized;
+// `exponent` may lie outside the format's range. This is the one place where
+// rounding, subnormal results and overflow happen.
+extended round_pack(bool sign, int exponent, u128 sig, bool sticky, status& st) noexcept;
+
+// Exact conversions.
+extended from_uint64(std::uint64_t v) noexcept;
+// Widens a binary32 or binary64 encoding; infinities and NaNs keep their kind and sign.
+extended from_binary(std::uint64_t bits, const binary_format& fmt) noexcept;
+
+// Rounded arithmetic on finite operands.
+extended mul(extended a, extended b, status& st) noexcept;
+extended div(extended a, extended b, status& st) noexcept;  // b must not be zero
+extended add(extended a, extended b, status& st) noexcept;  // operands of the same sign
+constexpr extended negate(extended a) {
+  return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000u)};
+}
+
+// -1, 0 or 1 as |a| is below, equal to or above |b|; finite operands.
+int compare_magnitude(extended a, extended b) noexcept;
+
+// Rounds a finite extended value to binary32 or binary64, to nearest, ties to
+// even, with subnormal results. `overflow` is set (and the bits are those of
+// the infinity) when the rounded magnitude does not fit the format.
+struct narrow_result {
+  std::uint64_t bits = 0;
+  bool overflow = false;
+};
+narrow_result narrow(extended v, const binary_format& fmt) noexcept;
+
+// The value rounded to the nearest integer, ties to even; for 0 <= v < 2^64.
+std::uint64_t round_to_uint64(extended v) noexcept;
+
+// The extended value nearest to 10^n, 0 <= n <= 4608, from the tables the
+// reader scales with (10^n for n < 32, 10^(32j) for j <= 15, 10^(512k) for
+// k <= 9); other n are built by the callers.
+extended pow10_small(int n) noexcept;   // n = 0..31, exact up to 10^27
+extended pow10_32(int j) noexcept;      // 10^(32 j), j = 1..15
+extended pow10_512(int k) noexcept;     // 10^(512 k), k = 1..9
+
+}  // namespace zembra::ext

@@ -1,0 +1,29 @@
+// The memory-order text: the bytes of a pattern as a little-endian machine
+// stores them, least significant byte first, each byte as its two hexadecimal
+// characters in their usual order, optionally separated by single blanks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pattern_width.h"
+
+namespace zembra {
+
+// Reorders the byte pairs of a hexadecimal text into memory order.
+// `hex` must hold exactly DigitCount(width) characters (the callers pass a
+// text that was formatted or accepted as a pattern); the characters are
+// copied as they are, without validation or change of case. With `spaced`,
+// one blank stands between neighbouring pairs, never at either end.
+std::string HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced);
+
+// The reversed paste: turns a memory-order text (say, bytes copied from a
+// memory dump) back into a hexadecimal text.
+// Every blank (0x20, nothing else) is dropped first; when exactly
+// DigitCount(width) characters remain, their pairs are returned in reverse
+// order. Any other text is returned unchanged, blanks included. No character
+// is checked for being a digit and no case is changed. Linear in the length of
+// `text`; never fails.
+std::string MemoryOrderToHex(std::string_view text, TPatternWidth width);
+
+}  // namespace zembra

@@ -1,0 +1,113 @@
+// A 128-bit unsigned integer with just the operations the extended
+// arithmetic needs. Built on the compiler's unsigned __int128 where there is
+// one; otherwise on two 64-bit halves, so the arithmetic gives the same bits
+// on every compiler. Defining ZEMBRA_PORTABLE_UINT128 forces the portable
+// form (the tests build the core both ways).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#if defined(__SIZEOF_INT128__) && !defined(ZEMBRA_PORTABLE_UINT128)
+#define ZEMBRA_HAS_INT128 1
+#endif
+
+namespace zembra::ext {
+
+struct u128 {
+  std::uint64_t hi = 0;
+  std::uint64_t lo = 0;
+
+  friend constexpr bool operator==(const u128&, const u128&) = default;
+};
+
+#if ZEMBRA_HAS_INT128
+using native_u128 = unsigned __int128;
+constexpr native_u128 to_native(u128 v) { return (native_u128{v.hi} << 64) | v.lo; }
+constexpr u128 from_native(native_u128 v) {
+  return {static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v)};
+}
+#endif
+
+// The full product of two 64-bit numbers.
+constexpr u128 mul_64x64(std::uint64_t a, std::uint64_t b) {
+#if ZEMBRA_HAS_INT128
+  return from_native(native_u128{a} * b);
+#else
+  const std::uint64_t a_lo = a & 0xFFFFFFFFu, a_hi = a >> 32;
+  const std::uint64_t b_lo = b & 0xFFFFFFFFu, b_hi = b >> 32;
+  const std::uint64_t ll = a_lo * b_lo, lh = a_lo * b_hi, hl = a_hi * b_lo, hh = a_hi * b_hi;
+  const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+  return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
+#endif
+}
+
+constexpr u128 add(u128 a, u128 b) {
+  const std::uint64_t lo = a.lo + b.lo;
+  return {a.hi + b.hi + (lo < a.lo ? 1u : 0u), lo};
+}
+
+constexpr u128 sub(u128 a, u128 b) {
+  return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo};
+}
+
+constexpr bool less(u128 a, u128 b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+
+constexpr int leading_zeros(u128 v) {
+  return v.hi != 0 ? std::countl_zero(v.hi) : 64 + std::countl_zero(v.lo);
+}
+
+// v << n for 0 <= n < 128.
+constexpr u128 shift_left(u128 v, int n) {
+  if (n == 0) return v;
+  if (n >= 64) return {v.lo << (n - 64), 0};
+  return {(v.hi << n) | (v.lo >> (64 - n)), v.lo << n};
+}
+
+// v >> n for n >= 0; every 1 bit shifted out sets `sticky`.
+constexpr u128 shift_right_jam(u128 v, int n, bool& sticky) {
+  if (n == 0) return v;
+  if (n >= 128) {
+    sticky = sticky || v.hi != 0 || v.lo != 0;
+    return {};
+  }
+  if (n >= 64) {
+    const int k = n - 64;
+    const std::uint64_t lost_hi = k == 0 ? 0 : v.hi << (64 - k);
+    sticky = sticky || v.lo != 0 || lost_hi != 0;
+    return {0, k == 0 ? v.hi : v.hi >> k};
+  }
+  sticky = sticky || (v.lo << (64 - n)) != 0;
+  return {v.hi >> n, (v.lo >> n) | (v.hi << (64 - n))};
+}
+
+// Quotient and remainder of a 128-bit number by a non-zero 64-bit divisor.
+// The quotient may need more than 64 bits.
+struct divmod_result {
+  u128 quotient;
+  std::uint64_t remainder;
+};
+constexpr divmod_result divmod_128_by_64(u128 n, std::uint64_t d) {
+#if ZEMBRA_HAS_INT128
+  const native_u128 nn = to_native(n);
+  return {from_native(nn / d), static_cast<std::uint64_t>(nn % d)};
+#else
+  // Schoolbook, one bit at a time: slow, but only compilers without a
+  // 128-bit type take this road.
+  u128 q{};
+  std::uint64_t r = 0;
+  for (int i = 127; i >= 0; --i) {
+    const bool top = (r >> 63) != 0;
+    const std::uint64_t bit = i >= 64 ? (n.hi >> (i - 64)) & 1u : (n.lo >> i) & 1u;
+    r = (r << 1) | bit;
+    q = shift_left(q, 1);
+    if (top || r >= d) {
+      r -= d;
+      q.lo |= 1u;
+    }
+  }
+  return {q, r};
+#endif
+}
+
+}  // namespace zembra::ext
