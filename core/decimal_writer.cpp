@@ -1,1 +1,193 @@
-// in progress
+#include "decimal_writer.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "extended.h"
+
+namespace zembra {
+namespace {
+
+using ext::extended;
+
+// Digits worked out at most (one more when the estimate was one too small).
+constexpr int kMaxWorkedDigits = 19;
+// Digits written at most; from 10^40 on the exponent layout applies.
+constexpr int kMaxDigits = 40;
+constexpr int kFractionDigits = 6;
+
+constexpr std::uint64_t kPow10[20] = {1u,
+                                      10u,
+                                      100u,
+                                      1000u,
+                                      10000u,
+                                      100000u,
+                                      1000000u,
+                                      10000000u,
+                                      100000000u,
+                                      1000000000u,
+                                      10000000000u,
+                                      100000000000u,
+                                      1000000000000u,
+                                      10000000000000u,
+                                      100000000000000u,
+                                      1000000000000000u,
+                                      10000000000000000u,
+                                      100000000000000000u,
+                                      1000000000000000000u,
+                                      10000000000000000000u};
+
+// 10^n for 0 <= n < 512: 10^(n mod 8) (exact), times 10^8, 10^16, 10^32,
+// 10^64, 10^128 and 10^256 for the bits 3 to 8 of n that are set, in that
+// order, each product rounded.
+extended pow10_chain(int n, ext::status& st) noexcept {
+  extended v = ext::pow10_small(n % 8);
+  if (n & (1 << 3)) v = ext::mul(v, ext::pow10_small(8), st);
+  if (n & (1 << 4)) v = ext::mul(v, ext::pow10_small(16), st);
+  for (int bit = 5; bit <= 8; ++bit) {
+    if (n & (1 << bit)) v = ext::mul(v, ext::pow10_32(1 << (bit - 5)), st);
+  }
+  return v;
+}
+
+// ceil(d / 65536) for any sign of d.
+constexpr int ceil_div_65536(int d) { return d >= 0 ? (d + 65535) / 65536 : -((-d) / 65536); }
+
+char* write_text(char* out, const char* text) {
+  const std::size_t n = std::strlen(text);
+  std::memcpy(out, text, n);
+  return out + n;
+}
+
+}  // namespace
+
+char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept {
+  const binary_format& fmt = FormatOf(width);
+  const std::uint64_t sign_bit = std::uint64_t{1} << (fmt.total_bits - 1);
+  const bool negative = (pattern & sign_bit) != 0;
+  const std::uint64_t magnitude = pattern & (sign_bit - 1);
+  const std::uint64_t exponent_field = magnitude >> fmt.fraction_bits;
+
+  if (exponent_field == static_cast<std::uint64_t>(fmt.max_biased_exponent())) {
+    const bool nan = (magnitude & ((std::uint64_t{1} << fmt.fraction_bits) - 1)) != 0;
+    return write_text(out, nan ? (negative ? "-NAN" : "+NAN") : (negative ? "-INF" : "+INF"));
+  }
+
+  // The digit string and R, the number of digits before the point.
+  char digits[kMaxDigits + 1];
+  int count = 0;
+  int R = 1;
+  const auto zero_result = [&] {
+    std::memset(digits, '0', kFractionDigits + 1);
+    count = kFractionDigits + 1;
+    R = 1;
+  };
+
+  // The working value: a single widens to a double exactly, and every double
+  // is exact in the extended format, so one widening does both.
+  const extended x = ext::from_binary(magnitude, fmt);
+  if (x.is_zero()) {
+    zero_result();
+  } else {
+    // Estimate the digits before the point from the binary exponent E and the
+    // first seven fraction bits t: about log10(2) * (E + t / 128).
+    const int lz = std::countl_zero(x.significand);
+    const int E = (x.biased_exponent() == 0 ? 1 : x.biased_exponent()) - lz - ext::kExtBias;
+    const int t = static_cast<int>((x.significand << lz) >> 56) & 0x7F;
+    R = ceil_div_65536(19728 * E + 154 * t);
+    int K = R + kFractionDigits;
+    if (K < 0) {
+      zero_result();
+    } else {
+      if (K > kMaxWorkedDigits) K = kMaxWorkedDigits;
+      const int m = K - R;
+      ext::status st;  // no step can overflow for binary64 inputs
+      extended y = x;
+      if (m > 0) y = ext::mul(x, pow10_chain(m, st), st);
+      if (m < 0) y = ext::div(x, pow10_chain(-m, st), st);
+
+      // The estimate may be one off either way; correct R, not y.
+      int k = K;
+      const extended lower = K >= 1 ? ext::from_uint64(kPow10[K - 1])
+                                    : ext::div(ext::pow10_small(0), ext::pow10_small(1), st);
+      if (ext::compare_magnitude(y, ext::from_uint64(kPow10[K])) > 0) {
+        ++R;
+        k = K + 1;
+      } else if (ext::compare_magnitude(y, lower) < 0) {
+        --R;
+        k = K - 1;
+      }
+
+      if (k < 0) {
+        zero_result();
+      } else {
+        std::uint64_t N = ext::round_to_uint64(y);
+        if (k == 0) {
+          if (N == 0) {
+            zero_result();
+          } else {
+            digits[count++] = '1';
+            ++R;
+          }
+        } else {
+          // The k lowest decimal digits of N, leading zeros included.
+          bool all_zero = true;
+          for (int i = k - 1; i >= 0; --i) {
+            const auto d = static_cast<char>(N % 10);
+            N /= 10;
+            all_zero = all_zero && d == 0;
+            digits[i] = static_cast<char>('0' + d);
+          }
+          count = k;
+          if (all_zero) {  // N rounded up to 10^k
+            digits[0] = '1';
+            digits[count++] = '0';
+            ++R;
+          }
+        }
+      }
+    }
+  }
+
+  // Zeros stand for the digits that were not worked out.
+  const int wanted = R + kFractionDigits < kMaxDigits ? R + kFractionDigits : kMaxDigits;
+  while (count < wanted) digits[count++] = '0';
+
+  if (negative) *out++ = '-';
+  if (R > kMaxDigits) {
+    *out++ = digits[0];
+    *out++ = '.';
+    std::memcpy(out, digits + 1, kMaxDigits - 1);
+    out += kMaxDigits - 1;
+    *out++ = 'e';
+    *out++ = '+';
+    const int e = R - 1;
+    if (e >= 100) *out++ = static_cast<char>('0' + e / 100);
+    *out++ = static_cast<char>('0' + e / 10 % 10);
+    *out++ = static_cast<char>('0' + e % 10);
+  } else if (R >= 1) {
+    std::memcpy(out, digits, static_cast<std::size_t>(R));
+    out += R;
+    if (R < kMaxDigits) {
+      *out++ = '.';
+      const int rest = count - R;
+      std::memcpy(out, digits + R, static_cast<std::size_t>(rest));
+      out += rest;
+    }
+  } else {
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = 0; i < -R; ++i) *out++ = '0';
+    std::memcpy(out, digits, static_cast<std::size_t>(count));
+    out += count;
+  }
+  return out;
+}
+
+std::string PatternToDecimal(Pattern pattern, TPatternWidth width) {
+  char buffer[kMaxDecimalLength];
+  return std::string(buffer, PatternToDecimal(pattern, width, buffer));
+}
+
+}  // namespace zembra

@@ -1,1 +1,188 @@
-// in progress
+#include "extended.h"
+
+#include <bit>
+#include <utility>
+
+namespace zembra::ext {
+namespace {
+
+constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+
+// A finite non-zero extended value with its significand normalized (bit 63
+// set): value = significand * 2^(exponent - 16383 - 63). Subnormal inputs get
+// an exponent below 1.
+struct unpacked {
+  bool sign;
+  int exponent;
+  std::uint64_t significand;
+};
+
+constexpr unpacked unpack(extended v) {
+  const int lz = std::countl_zero(v.significand);
+  // A stored exponent of 0 scales like 1 (subnormal numbers).
+  const int e = v.biased_exponent() == 0 ? 1 : v.biased_exponent();
+  return {v.sign(), e - lz, v.significand << lz};
+}
+
+constexpr extended signed_zero(bool sign) { return make_extended(sign, 0, 0); }
+
+// Significand and sign of an infinity.
+constexpr extended infinity(bool sign) { return make_extended(sign, kExtMaxBiased, kTopBit); }
+
+}  // namespace
+
+extended round_pack(bool sign, int exponent, u128 sig, bool sticky, status& st) noexcept {
+  if (sig.hi == 0 && sig.lo == 0) return signed_zero(sign);  // callers never pass sticky alone
+  const int lz = leading_zeros(sig);
+  sig = shift_left(sig, lz);
+  exponent -= lz;
+
+  if (exponent <= 0) {
+    // Below the normal range: align to the subnormal scale first, so that the
+    // one rounding below is the rounding of the exact value.
+    sig = shift_right_jam(sig, 1 - exponent, sticky);
+    exponent = 1;
+  }
+
+  std::uint64_t hi = sig.hi;
+  const std::uint64_t lo = sig.lo;
+  const bool round_up = lo > kTopBit || (lo == kTopBit && (sticky || (hi & 1u) != 0));
+  if (round_up) {
+    ++hi;
+    if (hi == 0) {  // carried out of the significand: 1.111... became 10.000...
+      hi = kTopBit;
+      ++exponent;
+    }
+  }
+  if ((hi & kTopBit) == 0) return make_extended(sign, 0, hi);  // subnormal (or zero)
+  if (exponent >= kExtMaxBiased) {
+    st.overflow = true;
+    return infinity(sign);
+  }
+  return make_extended(sign, exponent, hi);
+}
+
+extended from_uint64(std::uint64_t v) noexcept {
+  if (v == 0) return {};
+  const int lz = std::countl_zero(v);
+  return make_extended(false, kExtBias + 63 - lz, v << lz);
+}
+
+extended from_binary(std::uint64_t bits, const binary_format& fmt) noexcept {
+  const bool sign = ((bits >> (fmt.total_bits - 1)) & 1u) != 0;
+  const std::uint64_t fraction_mask = (std::uint64_t{1} << fmt.fraction_bits) - 1;
+  const std::uint64_t fraction = bits & fraction_mask;
+  const int field = static_cast<int>((bits >> fmt.fraction_bits) &
+                                     static_cast<std::uint64_t>(fmt.max_biased_exponent()));
+  if (field == fmt.max_biased_exponent()) {
+    // Infinity, or a quiet NaN carrying the fraction as its payload.
+    if (fraction == 0) return infinity(sign);
+    return make_extended(sign, kExtMaxBiased,
+                         kTopBit | (kTopBit >> 1) | (fraction << (63 - fmt.fraction_bits)));
+  }
+  // value = integer * 2^power, exactly.
+  const std::uint64_t integer = field == 0 ? fraction : (fraction | (fraction_mask + 1));
+  const int power = (field == 0 ? 1 : field) - fmt.bias - fmt.fraction_bits;
+  if (integer == 0) return signed_zero(sign);
+  const int lz = std::countl_zero(integer);
+  // Every binary32/binary64 value lies well inside the extended normal range.
+  return make_extended(sign, power + 63 - lz + kExtBias, integer << lz);
+}
+
+extended mul(extended a, extended b, status& st) noexcept {
+  const bool sign = a.sign() != b.sign();
+  if (a.is_zero() || b.is_zero()) return signed_zero(sign);
+  const unpacked x = unpack(a);
+  const unpacked y = unpack(b);
+  // x * y = (sx * sy) * 2^(ex + ey - 2 * bias - 126).
+  return round_pack(sign, x.exponent + y.exponent - kExtBias + 1,
+                    mul_64x64(x.significand, y.significand), false, st);
+}
+
+extended div(extended a, extended b, status& st) noexcept {
+  const bool sign = a.sign() != b.sign();
+  if (a.is_zero()) return signed_zero(sign);
+  const unpacked x = unpack(a);
+  const unpacked y = unpack(b);
+  // (sx * 2^64) / sy = q + r / sy with q of 64 or 65 bits. Two more quotient
+  // bits and the sticky remainder are all the rounding needs.
+  const divmod_result first = divmod_128_by_64(u128{x.significand, 0}, y.significand);
+  const u128 four_r = shift_left(u128{0, first.remainder}, 2);
+  const divmod_result second = divmod_128_by_64(four_r, y.significand);
+  const u128 sig = add(shift_left(first.quotient, 2), second.quotient);
+  // x / y = (4q + f) * 2^(ex - ey - 66).
+  return round_pack(sign, x.exponent - y.exponent + kExtBias + 61, sig, second.remainder != 0,
+                    st);
+}
+
+extended add(extended a, extended b, status& st) noexcept {
+  if (a.is_zero()) return b;
+  if (b.is_zero()) return a;
+  unpacked x = unpack(a);
+  unpacked y = unpack(b);
+  if (x.exponent < y.exponent) std::swap(x, y);
+  // Both significands sit one bit below the top of 128 bits, so the sum cannot
+  // carry out; the smaller is aligned with its lost bits kept as sticky.
+  bool sticky = false;
+  const u128 big{x.significand >> 1, x.significand << 63};
+  const u128 small = shift_right_jam(u128{y.significand, 0}, 1 + (x.exponent - y.exponent), sticky);
+  return round_pack(x.sign, x.exponent + 1, ext::add(big, small), sticky, st);
+}
+
+int compare_magnitude(extended a, extended b) noexcept {
+  if (a.is_zero() || b.is_zero()) return (a.is_zero() ? 0 : 1) - (b.is_zero() ? 0 : 1);
+  const unpacked x = unpack(a);
+  const unpacked y = unpack(b);
+  if (x.exponent != y.exponent) return x.exponent < y.exponent ? -1 : 1;
+  if (x.significand != y.significand) return x.significand < y.significand ? -1 : 1;
+  return 0;
+}
+
+narrow_result narrow(extended v, const binary_format& fmt) noexcept {
+  const std::uint64_t sign_bit = v.sign() ? std::uint64_t{1} << (fmt.total_bits - 1) : 0;
+  if (v.is_zero()) return {sign_bit, false};
+  const unpacked x = unpack(v);
+  // Biased exponent the value would have in the target format.
+  const int field = x.exponent - kExtBias + fmt.bias;
+  // Keep `precision` bits of a normal result, fewer for a subnormal one: the
+  // bits below the smallest subnormal step are rounded away in one go.
+  const int drop = 64 - fmt.precision + (field < 1 ? 1 - field : 0);
+  bool sticky = false;
+  const u128 shifted = shift_right_jam(u128{x.significand, 0}, drop, sticky);
+  std::uint64_t kept = shifted.hi;
+  const std::uint64_t rest = shifted.lo;
+  if (rest > kTopBit || (rest == kTopBit && (sticky || (kept & 1u) != 0))) ++kept;
+
+  const std::uint64_t inf_bits =
+      sign_bit | (static_cast<std::uint64_t>(fmt.max_biased_exponent()) << fmt.fraction_bits);
+  if (field < 1) {
+    // Subnormal: the kept bits are the fraction field; a carry into the
+    // hidden bit position makes exactly the smallest normal encoding.
+    return {sign_bit | kept, false};
+  }
+  int out_field = field;
+  if (kept >> fmt.precision) {  // rounding carried to the next power of two
+    kept >>= 1;
+    ++out_field;
+  }
+  if (out_field >= fmt.max_biased_exponent()) return {inf_bits, true};
+  const std::uint64_t fraction = kept & ((std::uint64_t{1} << fmt.fraction_bits) - 1);
+  return {sign_bit | (static_cast<std::uint64_t>(out_field) << fmt.fraction_bits) | fraction,
+          false};
+}
+
+std::uint64_t round_to_uint64(extended v) noexcept {
+  if (v.is_zero()) return 0;
+  const unpacked x = unpack(v);
+  const int point = x.exponent - kExtBias;  // value = significand * 2^(point - 63)
+  if (point >= 64) return ~std::uint64_t{0};  // outside the contract; saturate
+  if (point == 63) return x.significand;
+  bool sticky = false;
+  // Integer part in .hi, the first 64 fraction bits in .lo.
+  const u128 split = shift_right_jam(u128{x.significand, 0}, 63 - point, sticky);
+  std::uint64_t n = split.hi;
+  if (split.lo > kTopBit || (split.lo == kTopBit && (sticky || (n & 1u) != 0))) ++n;
+  return n;
+}
+
+}  // namespace zembra::ext
