@@ -1,0 +1,76 @@
+// Batch mode: one field text a line in, the three field texts a line out.
+//
+// Input arrives in pieces of any size and lines may be of any length, so
+// nothing holds a whole line unless it is short:
+// - a decimal line is echoed as it comes (it is the first column) and held
+//   up to a limit; past it, a DecimalCondenser keeps the few characters that
+//   decide the result;
+// - a hexadecimal line fails as soon as it is longer than a pattern, so at
+//   most one pattern's digits are held;
+// - a memory-order line keeps only its non-blank characters (at most one
+//   pattern's worth) and the length of each run of blanks, from which its
+//   text is rebuilt when it is pasted unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "decimal_condenser.h"
+#include "options.h"
+#include "output.h"
+
+namespace zembra::cli {
+
+class BatchConverter {
+ public:
+  static constexpr std::size_t kDefaultHoldLimit = 64 * 1024;
+
+  // `hold_limit` is the longest decimal line held whole; tests lower it to
+  // reach the streaming path with short lines.
+  BatchConverter(const Options& options, char decimal_separator, OutputBuffer& out,
+                 std::size_t hold_limit = kDefaultHoldLimit);
+
+  // The next piece of input. The bytes are upper-cased in place, as the
+  // fields store them.
+  void Feed(char* data, std::size_t size);
+  // The end of input: a last line without a line feed still gives a line.
+  void Finish();
+
+ private:
+  void line_piece(const char* data, std::size_t size, bool ends_line);
+  void decimal_piece(const char* data, std::size_t size, bool ends_line);
+  void hex_piece(const char* data, std::size_t size, bool ends_line);
+  void memory_piece(const char* data, std::size_t size, bool ends_line);
+
+  void finish_decimal(std::string_view text);
+  void finish_decimal_result(PatternResult result);
+  void finish_hex(std::string_view hex);
+  void write_memory_order(std::string_view hex);
+  void write_held_memory_text();
+  void reset_line();
+
+  Options options_;
+  char separator_;
+  OutputBuffer& out_;
+  std::size_t hold_limit_;
+  std::size_t digits_;
+
+  bool line_open_ = false;   // bytes have come since the last line feed
+  bool pending_cr_ = false;  // a CR ended the last piece; a line feed may follow
+  bool spilled_ = false;     // the line is being streamed, not held
+
+  // Decimal lines.
+  std::string held_;
+  DecimalCondenser condenser_;
+
+  // Hexadecimal and memory-order lines: the non-blank characters so far, and
+  // for memory order the blanks before each of them and after the last.
+  char chars_[16] = {};
+  std::size_t count_ = 0;
+  std::uint64_t blanks_before_[16] = {};
+  std::uint64_t trailing_blanks_ = 0;
+};
+
+}  // namespace zembra::cli

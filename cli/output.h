@@ -1,0 +1,40 @@
+// Buffered output to a file descriptor: batch mode writes many short pieces
+// and must not make a system call for each.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace zembra::cli {
+
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(int fd) noexcept : fd_(fd) {}
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+  ~OutputBuffer() { Flush(); }
+
+  void Put(char c) noexcept {
+    if (size_ == sizeof buffer_) Flush();
+    buffer_[size_++] = c;
+  }
+  void Write(const char* data, std::size_t size) noexcept;
+  void Write(std::string_view text) noexcept { Write(text.data(), text.size()); }
+  // Writes `count` copies of `c`.
+  void Repeat(char c, std::size_t count) noexcept;
+  void Flush() noexcept;
+
+  // The errno of the first failed write, 0 while all went well. After a
+  // failure the rest is dropped.
+  int error() const noexcept { return error_; }
+
+ private:
+  void write_all(const char* data, std::size_t size) noexcept;
+
+  int fd_;
+  int error_ = 0;
+  std::size_t size_ = 0;
+  char buffer_[64 * 1024];
+};
+
+}  // namespace zembra::cli
