@@ -1,0 +1,62 @@
+// The text of a private-profile (INI) file, read and written one key at a
+// time. Text in, text out: no file is touched here (see profile_file.h).
+//
+// How a file is read:
+// - Lines end in LF or CRLF; a CR alone is no line end. A UTF-8 byte-order
+//   mark at the start of the file is skipped. Bytes are bytes: NUL and
+//   non-ASCII bytes are kept and compared as they are.
+// - Blanks are space, tab and CR. They are ignored around section names, key
+//   names and values.
+// - A section line is a line whose first non-blank character is "[" and that
+//   holds a "]" after it; the name is what stands between the "[" and the
+//   first "]", and anything after that "]" is ignored. A line that starts
+//   with "[" but has no "]" is no section line, nor a key line.
+// - A comment line is one whose first non-blank character is ";" or "#".
+// - A key line is any other line with a "=": the key is the text before the
+//   first "=", the value the text after it. There are no comments at the end
+//   of a key line: "A=1 ; on" has the value "1 ; on".
+// - A value enclosed in a pair of the same quote, "..." or '...', is read
+//   without the two quotes; quotes anywhere else are part of the value.
+// - Lines without "=" (and not section, comment or blank lines) are ignored.
+//   Key lines before the first section line belong to no section and are
+//   never found.
+// - Section and key names match without regard to the case of ASCII letters.
+// - Duplicate sections count as one: a key is looked for in every section of
+//   the name, in file order. Of duplicate keys, the first one counts.
+//
+// How a file is written:
+// - Every line that a write does not touch stays byte for byte as it was.
+// - A key that is found (the one a read would give) gets its new value in its
+//   own line: the text up to and including the "=" and the blanks after it is
+//   kept, the rest of the line before its line end is replaced.
+// - A missing key is added in the first section of the name, after the last
+//   line of that section that is neither blank nor a comment; a missing
+//   section is added at the end of the file, with the key under it. No blank
+//   line is put before a new section.
+// - New lines end like the first line of the file (CRLF or LF; LF when the
+//   file has no line end yet). A last line without a line end gets one when a
+//   line has to follow it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zembra {
+
+// The value of `key` in `section` of the profile text `file_bytes`, by the
+// rules above: blanks around it removed, a pair of enclosing quotes removed;
+// the empty text for a key with nothing after "=". Returns nullopt when the
+// section or the key is missing. Does not throw.
+std::optional<std::string> profile_read(std::string_view file_bytes, std::string_view section,
+                                        std::string_view key);
+
+// The profile text `file_bytes` with `key` in `section` set to `value`, by
+// the rules above. The names and the value must not hold a line end, the
+// section name no "]" and the key name no "=", and neither name may have
+// blanks at its ends or be empty; the value reads back unchanged unless it has
+// blanks at its ends or is enclosed in quotes. Throws only std::bad_alloc.
+std::string profile_write(std::string_view file_bytes, std::string_view section,
+                          std::string_view key, std::string_view value);
+
+}  // namespace zembra

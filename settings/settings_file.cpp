@@ -1,0 +1,99 @@
+#include "settings_file.h"
+
+#include <string>
+#include <string_view>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#if defined(Q_OS_LINUX)
+#include <unistd.h>
+#endif
+
+#include "profile_bool.h"
+#include "profile_file.h"
+#include "profile_text.h"
+
+namespace zembra {
+namespace {
+
+constexpr std::string_view kOptionSection = "OPTION";
+constexpr std::string_view kVersionSection = "Zembra";
+constexpr std::string_view kVersionText = "1.1b";
+
+// The full path of the running executable, from the system rather than from
+// argv[0], which may be relative or any text at all.
+QString executable_path() {
+#if defined(Q_OS_LINUX)
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) break;
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(length));
+      return QFile::decodeName(QByteArray(buffer.data(), static_cast<qsizetype>(buffer.size())));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+#endif
+  return QCoreApplication::instance() != nullptr ? QCoreApplication::applicationFilePath()
+                                                 : QString();
+}
+
+bool read_option(std::string_view file_bytes, std::string_view key, bool default_value) {
+  const std::optional<std::string> value = profile_read(file_bytes, kOptionSection, key);
+  return read_profile_bool(value ? std::string_view(*value) : std::string_view(), default_value);
+}
+
+[[noreturn]] void throw_write_error(const QString& path) {
+  const QString message = QFileInfo(path).absoluteFilePath() + QStringLiteral(" に書き込めません");
+  throw Exception(message.toStdString());
+}
+
+// One write of one key, as its own atomic save of the whole file.
+void write_key(const QString& path, std::string_view section, std::string_view key,
+               std::string_view value) {
+  const FileBytes old = read_file_bytes(path);
+  if (old.status == FileReadStatus::failed) throw_write_error(path);
+  if (!save_file_atomically(path, profile_write(old.bytes, section, key, value))) {
+    throw_write_error(path);
+  }
+}
+
+std::string_view bool_text(bool value) { return value ? "1" : "0"; }
+
+}  // namespace
+
+QString SettingsFilePath() {
+  QString path = executable_path();
+  path.chop(4);
+  return path + QStringLiteral(".ini");
+}
+
+TOptions LoadOptions() { return LoadOptions(SettingsFilePath()); }
+
+TOptions LoadOptions(const QString& path) {
+  const FileBytes file = read_file_bytes(path);
+  // A file that cannot be read is read as an empty one: every field its default.
+  const std::string_view bytes = file.status == FileReadStatus::ok ? file.bytes : std::string_view();
+  const TOptions defaults;
+  TOptions options;
+  options.OnTop = read_option(bytes, "OPT_01", defaults.OnTop);
+  options.SpaceSeparated = read_option(bytes, "OPT_02", defaults.SpaceSeparated);
+  options.Width = read_option(bytes, "OPT_03", defaults.Width == TPatternWidth::pw32)
+                      ? TPatternWidth::pw32
+                      : TPatternWidth::pw64;
+  return options;
+}
+
+void SaveOptions(const TOptions& options) { SaveOptions(options, SettingsFilePath()); }
+
+void SaveOptions(const TOptions& options, const QString& path) {
+  write_key(path, kVersionSection, "Version", kVersionText);
+  write_key(path, kOptionSection, "OPT_01", bool_text(options.OnTop));
+  write_key(path, kOptionSection, "OPT_02", bool_text(options.SpaceSeparated));
+  write_key(path, kOptionSection, "OPT_03", bool_text(options.Width == TPatternWidth::pw32));
+}
+
+}  // namespace zembra
