@@ -21,7 +21,7 @@ zembra_add_gtest(core_differential_test
     ${CMAKE_CURRENT_LIST_DIR}/reference_common.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reference_mpfr.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reference_x87.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/differential_inputs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reference_inputs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/differential_reference_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/differential_test.cpp
   LIBS zembra::core ${ZEMBRA_MPFR_LIBRARY} ${ZEMBRA_GMP_LIBRARY} Threads::Threads)
