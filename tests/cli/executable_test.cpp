@@ -1,0 +1,141 @@
+// The real zembra-cli: its output streams and exit statuses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "run_process.h"
+
+namespace {
+
+const std::string kCli = ZEMBRA_CLI_PATH;
+const std::vector<std::pair<std::string, std::string>> kCLocale = {{"LC_ALL", "C"}};
+
+ProcessResult cli(const std::vector<std::string>& args, const std::string& input = "",
+                  const std::vector<std::pair<std::string, std::string>>& env = kCLocale) {
+  TempFile in(input);
+  return RunProcess(kCli, args, in.path(), env);
+}
+
+TEST(Executable, OneTextPrintsTheThreeForms) {
+  ProcessResult r = cli({"decimal", "1.5"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "decimal: 1.5\nhex: 3FC00000\nmemory: 0000C03F\n");
+  EXPECT_EQ(r.err, "");
+  r = cli({"hex", "--width", "64", "--spaces", "483d6329f1c35ca5"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "decimal: 1.000000000000000030400000000000000000000E+40\n"
+            "hex: 483D6329F1C35CA5\nmemory: A5 5C C3 F1 29 63 3D 48\n");
+  r = cli({"memory", "00 00 80 3f"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "decimal: 1.000000\nhex: 3F800000\nmemory: 0000803F\n");
+  r = cli({"decimal", "-0.1"});
+  EXPECT_EQ(r.out, "decimal: -0.1\nhex: BDCCCCCD\nmemory: CDCCCCBD\n");
+}
+
+TEST(Executable, TextsThatFailGiveAMessageAndStatusOne) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"decimal", "1X"}, "zembra-cli: not a decimal number: \"1X\"\n"},
+      {{"decimal", "1E39"}, "zembra-cli: too large for a 32-bit pattern: \"1E39\"\n"},
+      {{"hex", "3F80"},
+       "zembra-cli: a 32-bit pattern has 8 hexadecimal digits, this text has 4 characters: "
+       "\"3F80\"\n"},
+      {{"hex", "3F80000G"}, "zembra-cli: 'G' at position 8 is not a hexadecimal digit: \"3F80000G\"\n"},
+      {{"--width", "64", "memory", "0000803F"},
+       "zembra-cli: a 64-bit pattern has 16 hexadecimal digits, this text has 8 characters "
+       "besides blanks: \"0000803F\"\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.status, 1) << message;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, message);
+  }
+}
+
+TEST(Executable, UsageErrorsGiveStatusTwo) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "missing command: decimal, hex or memory"},
+      {{"float", "1"}, "unknown command 'float'"},
+      {{"hex", "--width", "48"}, "invalid width '48': use 32 or 64"},
+      {{"decimal", "-1", "-2"}, "too many arguments: give one text (quote a text that holds blanks)"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zembra-cli: " + message + "\nTry 'zembra-cli --help' for more information.\n");
+  }
+}
+
+TEST(Executable, HelpAndVersion) {
+  ProcessResult r = cli({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "zembra-cli 1.1b\n");
+  r = cli({"hex", "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: zembra-cli decimal|hex|memory [--width 32|64] [--spaces] [TEXT]\n", 0), 0u);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Executable, BatchReadsStandardInput) {
+  ProcessResult r = cli({"decimal"}, "1\r\n1x\n\n 2.5");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1\t3F800000\t0000803F\n1X\t\t\n\t\t\n 2.5\t40200000\t00002040\n");
+  EXPECT_EQ(r.err, "");
+  r = cli({"memory", "--width", "64", "--spaces"}, "00 00 00 00 00 00 F0 3F\n0000803F\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1.000000\t3FF0000000000000\t00 00 00 00 00 00 F0 3F\n\t0000803F\t\n");
+  r = cli({"hex"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Executable, LinesOfMegabytesStream) {
+  const std::string blanks(3 << 20, ' ');
+  ProcessResult r = cli({"decimal"}, blanks + "1.5\n" + "2\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, blanks + "1.5\t3FC00000\t0000C03F\n2\t40000000\t00000040\n");
+  r = cli({"memory"}, blanks + "00 00 80 3F\n");
+  EXPECT_EQ(r.out, "1.000000\t3F800000\t0000803F\n");
+  r = cli({"hex"}, std::string(3 << 20, 'f') + "\n3F800000");
+  EXPECT_EQ(r.out, "\t" + std::string(3 << 20, 'F') + "\t\n1.000000\t3F800000\t0000803F\n");
+}
+
+TEST(Executable, AFailedWriteIsNoSuccess) {
+  TempFile in("1\n");
+  const ProcessResult r = RunProcess(kCli, {"decimal"}, in.path(), kCLocale, "/dev/full");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zembra-cli: cannot write the output: No space left on device\n");
+}
+
+TEST(Executable, TheLocaleGivesTheSeparator) {
+  EXPECT_EQ(cli({"decimal", "1,5"}).status, 1);
+  // A locale with a decimal comma, compiled for this test where the system
+  // can; most build machines carry no such locale ready-made.
+  TempFile scratch;
+  const std::string dir = scratch.path() + ".locales";
+  const std::string build = "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir +
+                            "/de_DE.UTF-8 >/dev/null 2>&1";
+  if (std::system(build.c_str()) != 0) {
+    std::system(("rm -rf " + dir).c_str());
+    GTEST_SKIP() << "cannot compile a de_DE locale here";
+  }
+  const std::vector<std::pair<std::string, std::string>> german = {
+      {"LOCPATH", dir}, {"LC_ALL", ""}, {"LC_NUMERIC", "de_DE.UTF-8"}, {"LANG", "C"}};
+  ProcessResult r = cli({"decimal", "1,5"}, "", german);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "decimal: 1,5\nhex: 3FC00000\nmemory: 0000C03F\n");
+  r = cli({"decimal", "1.5"}, "", german);
+  EXPECT_EQ(r.status, 1);
+  // The text written from a pattern keeps its ".".
+  r = cli({"hex", "3FC00000"}, "", german);
+  EXPECT_EQ(r.out, "decimal: 1.500000\nhex: 3FC00000\nmemory: 0000C03F\n");
+  // LC_ALL overrides LC_NUMERIC.
+  r = cli({"decimal", "1,5"}, "", {{"LOCPATH", dir}, {"LC_ALL", "C"}, {"LC_NUMERIC", "de_DE.UTF-8"}});
+  EXPECT_EQ(r.status, 1);
+  std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace

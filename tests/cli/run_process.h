@@ -1,0 +1,36 @@
+// Runs an executable with a given standard input and environment and
+// collects its exit status and both output streams.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProcessResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// `input_path`, when not empty, is a file given as standard input (else the
+// input is empty); `output_path`, when not empty, receives standard output
+// instead of the result. `env` adds or replaces variables.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input_path = "",
+                         const std::vector<std::pair<std::string, std::string>>& env = {},
+                         const std::string& output_path = "");
+
+// A file in a fresh temporary directory, removed with the object.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& contents = "");
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
+  std::string Read() const;
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
