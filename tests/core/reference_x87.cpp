@@ -196,7 +196,7 @@ std::string pattern_to_decimal(Pattern pattern, TPatternWidth width) {
     if (k < 0) return zero_decimal(negative);
   }
 
-  const long double n = std::nearbyint(y);  // the default mode: nearest, ties to even
+  const long double n = std::rint(y);  // the default mode: nearest, ties to even
   if (!(n < 0x1p64L)) reference_fault("scaled value not below 2^64");
   return finish_decimal(negative, static_cast<std::uint64_t>(n), static_cast<int>(k),
                         static_cast<int>(r));
