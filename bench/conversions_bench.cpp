@@ -1,0 +1,211 @@
+// The decimal reader against std::from_chars and strtod, the decimal writer
+// against std::to_chars and snprintf, on the same seeded inputs.
+//
+// The standard functions round correctly and the writer prints every digit,
+// while ours follow the extended-precision rules; the point is the cost, not
+// the digits. Each run converts a fixed set of 4096 inputs, so the figures
+// are per conversion (items_per_second).
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decimal_reader.h"
+#include "decimal_writer.h"
+
+namespace {
+
+using zembra::TPatternWidth;
+constexpr std::size_t kCount = 4096;
+
+// Random finite doubles spread over the whole exponent range.
+double random_double(std::mt19937_64& rng) {
+  for (;;) {
+    const double value = std::bit_cast<double>(rng());
+    if (std::isfinite(value)) return value;
+  }
+}
+
+std::vector<std::string> texts(const char* kind) {
+  std::mt19937_64 rng(42);
+  std::vector<std::string> out;
+  char buffer[128];
+  const std::string which = kind;
+  while (out.size() < kCount) {
+    if (which == "17digits") {
+      // As a double is written to survive a round trip: 17 significant digits.
+      std::snprintf(buffer, sizeof buffer, "%.17g", random_double(rng));
+    } else if (which == "17digits_moderate") {
+      const double value = std::ldexp(static_cast<double>(rng() >> 11) / 9007199254740992.0,
+                                      static_cast<int>(rng() % 40) - 20);
+      std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    } else if (which == "short") {
+      // What a person types: a few digits, perhaps a fraction.
+      std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(rng() % 3),
+                    static_cast<double>(rng() % 100000) / 10.0);
+    } else {
+      // Long mantissas: 40 significant digits.
+      std::string digits = "0.";
+      for (int i = 0; i < 40; ++i) digits += static_cast<char>('0' + rng() % 10);
+      if (digits[2] == '0') digits[2] = '7';
+      std::snprintf(buffer, sizeof buffer, "%sE%d", digits.c_str(), static_cast<int>(rng() % 40) - 20);
+    }
+    out.emplace_back(buffer);
+  }
+  return out;
+}
+
+std::vector<zembra::Pattern> patterns(TPatternWidth width, bool moderate) {
+  std::mt19937_64 rng(7);
+  std::vector<zembra::Pattern> out;
+  while (out.size() < kCount) {
+    if (moderate) {
+      // Values a person looks at: 10^-3 to 10^9.
+      const double value = std::pow(10.0, std::uniform_real_distribution(-3.0, 9.0)(rng));
+      out.push_back(width == TPatternWidth::pw64
+                        ? std::bit_cast<std::uint64_t>(value)
+                        : std::bit_cast<std::uint32_t>(static_cast<float>(value)));
+    } else {
+      const std::uint64_t bits = rng();
+      out.push_back(width == TPatternWidth::pw64 ? bits : (bits >> 32));
+    }
+  }
+  return out;
+}
+
+// ---- Decimal text to pattern ----------------------------------------------
+
+void BM_DecimalToPattern(benchmark::State& state, const char* kind, TPatternWidth width) {
+  const auto inputs = texts(kind);
+  for (auto _ : state) {
+    for (const auto& text : inputs) benchmark::DoNotOptimize(zembra::DecimalToPattern(text, width));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+}
+
+template <typename T>
+void from_chars_run(benchmark::State& state, const char* kind) {
+  const auto inputs = texts(kind);
+  for (auto _ : state) {
+    for (const auto& text : inputs) {
+      T value{};
+      benchmark::DoNotOptimize(std::from_chars(text.data(), text.data() + text.size(), value));
+      benchmark::DoNotOptimize(value);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+}
+
+void BM_FromCharsDouble(benchmark::State& state, const char* kind) {
+  from_chars_run<double>(state, kind);
+}
+void BM_FromCharsFloat(benchmark::State& state, const char* kind) {
+  from_chars_run<float>(state, kind);
+}
+
+void BM_Strtod(benchmark::State& state, const char* kind) {
+  const auto inputs = texts(kind);
+  for (auto _ : state) {
+    for (const auto& text : inputs) benchmark::DoNotOptimize(std::strtod(text.c_str(), nullptr));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+}
+
+#define READ_BENCHMARKS(kind)                                                        \
+  BENCHMARK_CAPTURE(BM_DecimalToPattern, kind##_pw64, #kind, TPatternWidth::pw64);   \
+  BENCHMARK_CAPTURE(BM_DecimalToPattern, kind##_pw32, #kind, TPatternWidth::pw32);   \
+  BENCHMARK_CAPTURE(BM_FromCharsDouble, kind##_double, #kind);                     \
+  BENCHMARK_CAPTURE(BM_FromCharsFloat, kind##_float, #kind);                       \
+  BENCHMARK_CAPTURE(BM_Strtod, kind, #kind)
+
+READ_BENCHMARKS(17digits);
+READ_BENCHMARKS(17digits_moderate);
+READ_BENCHMARKS(short);
+READ_BENCHMARKS(long40);
+
+// ---- Pattern to decimal text ----------------------------------------------
+
+void BM_PatternToDecimal(benchmark::State& state, TPatternWidth width, bool moderate) {
+  const auto inputs = patterns(width, moderate);
+  char out[zembra::kMaxDecimalLength];
+  for (auto _ : state) {
+    for (const auto pattern : inputs) {
+      benchmark::DoNotOptimize(zembra::PatternToDecimal(pattern, width, out));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+}
+
+// The same values as plain numbers, for the standard library.
+template <typename T>
+std::vector<T> values(TPatternWidth width, bool moderate) {
+  std::vector<T> out;
+  for (const auto pattern : patterns(width, moderate)) {
+    if constexpr (sizeof(T) == 8) {
+      out.push_back(std::bit_cast<double>(pattern));
+    } else {
+      out.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(pattern)));
+    }
+  }
+  return out;
+}
+
+template <typename T>
+void to_chars_run(benchmark::State& state, TPatternWidth width, bool moderate) {
+  const auto inputs = values<T>(width, moderate);
+  char out[400];  // fixed notation of the largest double needs 309 digits and more
+  for (auto _ : state) {
+    for (const T value : inputs) {
+      benchmark::DoNotOptimize(std::to_chars(out, out + sizeof out, value, std::chars_format::fixed, 6));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+}
+
+template <typename T>
+void snprintf_run(benchmark::State& state, TPatternWidth width, bool moderate) {
+  const auto inputs = values<T>(width, moderate);
+  char out[400];
+  for (auto _ : state) {
+    for (const T value : inputs) {
+      benchmark::DoNotOptimize(std::snprintf(out, sizeof out, "%.6f", static_cast<double>(value)));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+}
+
+void BM_ToCharsDouble(benchmark::State& state, TPatternWidth width, bool moderate) {
+  to_chars_run<double>(state, width, moderate);
+}
+void BM_ToCharsFloat(benchmark::State& state, TPatternWidth width, bool moderate) {
+  to_chars_run<float>(state, width, moderate);
+}
+void BM_SnprintfDouble(benchmark::State& state, TPatternWidth width, bool moderate) {
+  snprintf_run<double>(state, width, moderate);
+}
+void BM_SnprintfFloat(benchmark::State& state, TPatternWidth width, bool moderate) {
+  snprintf_run<float>(state, width, moderate);
+}
+
+#define WRITE_BENCHMARKS(name, moderate)                                                          \
+  BENCHMARK_CAPTURE(BM_PatternToDecimal, name##_pw64, TPatternWidth::pw64, moderate);             \
+  BENCHMARK_CAPTURE(BM_ToCharsDouble, name##_pw64, TPatternWidth::pw64, moderate);              \
+  BENCHMARK_CAPTURE(BM_SnprintfDouble, name##_pw64, TPatternWidth::pw64, moderate);             \
+  BENCHMARK_CAPTURE(BM_PatternToDecimal, name##_pw32, TPatternWidth::pw32, moderate);             \
+  BENCHMARK_CAPTURE(BM_ToCharsFloat, name##_pw32, TPatternWidth::pw32, moderate);               \
+  BENCHMARK_CAPTURE(BM_SnprintfFloat, name##_pw32, TPatternWidth::pw32, moderate)
+
+WRITE_BENCHMARKS(random_bits, false);
+WRITE_BENCHMARKS(moderate, true);
+
+}  // namespace
