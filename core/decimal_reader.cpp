@@ -1,7 +1,8 @@
 #include "decimal_reader.h"
 
+#include <bit>
 #include <cstdint>
-#include <limits>
+#include <cstring>
 
 namespace zembra {
 namespace {
@@ -21,7 +22,8 @@ class mantissa_accumulator {
  public:
   void push(unsigned digit) noexcept {
     if (!wide_) {
-      if (small_ <= (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+      // small_ * 10 + digit < 2^64 = 18446744073709551616
+      if (small_ < 1844674407370955161u || (small_ == 1844674407370955161u && digit <= 5)) {
         small_ = small_ * 10 + digit;
         return;
       }
@@ -33,6 +35,12 @@ class mantissa_accumulator {
     if (digit != 0) value_ = ext::add(value_, ext::from_uint64(digit), st_);
   }
 
+  // Eight more digits at once fit while the value is below 10^11.
+  bool room_for_eight() const noexcept { return !wide_ && small_ < 100000000000u; }
+  void push_eight(std::uint64_t eight_digits) noexcept {
+    small_ = small_ * 100000000u + eight_digits;
+  }
+
   extended value() const noexcept { return wide_ ? value_ : ext::from_uint64(small_); }
   bool overflow() const noexcept { return st_.overflow; }
 
@@ -42,6 +50,44 @@ class mantissa_accumulator {
   extended value_{};
   ext::status st_{};
 };
+
+// Eight characters as one little-endian word, whatever the host's byte order.
+inline std::uint64_t load_eight(const char* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) {
+    v = ((v & 0x00000000FFFFFFFFu) << 32) | (v >> 32);
+    v = ((v & 0x0000FFFF0000FFFFu) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFu);
+    v = ((v & 0x00FF00FF00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFu);
+  }
+  return v;
+}
+
+// True when all eight bytes of the word are the characters 0-9.
+constexpr bool is_eight_digits(std::uint64_t v) noexcept {
+  return ((v & 0xF0F0F0F0F0F0F0F0u) |
+          (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) == 0x3333333333333333u;
+}
+
+// The value of eight digit characters, the first most significant: pairs,
+// then quads, then the whole, each by one multiplication.
+constexpr std::uint64_t parse_eight_digits(std::uint64_t v) noexcept {
+  v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+}
+
+// Reads a run of digits into the accumulator and returns where it ends.
+const char* read_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept {
+  while (end - p >= 8 && m.room_for_eight()) {
+    const std::uint64_t word = load_eight(p);
+    if (!is_eight_digits(word)) break;
+    m.push_eight(parse_eight_digits(word));
+    p += 8;
+  }
+  for (; p != end && is_digit(*p); ++p) m.push(static_cast<unsigned>(*p - '0'));
+  return p;
+}
 
 // v * 10^p for p > 0, or v / 10^q for p = -q < 0, by the three power tables:
 // 10^(p mod 32), then 10^(32 (r mod 16)), then 10^(512 (r div 16)) with
@@ -71,19 +117,16 @@ ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 
   mantissa_accumulator mantissa;
-  bool has_mantissa = false;
+  const char* const integer_start = p;
+  p = read_digits(p, end, mantissa);
+  bool has_mantissa = p != integer_start;
   std::int64_t fraction_digits = 0;
-  for (; p != end && is_digit(*p); ++p) {
-    mantissa.push(static_cast<unsigned>(*p - '0'));
-    has_mantissa = true;
-  }
   if (p != end && *p == decimal_separator) {
     ++p;
     has_mantissa = true;
-    for (; p != end && is_digit(*p); ++p) {
-      mantissa.push(static_cast<unsigned>(*p - '0'));
-      ++fraction_digits;
-    }
+    const char* const fraction_start = p;
+    p = read_digits(p, end, mantissa);
+    fraction_digits = p - fraction_start;
   }
   if (!has_mantissa) return fail();
 

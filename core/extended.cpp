@@ -104,15 +104,25 @@ extended div(extended a, extended b, status& st) noexcept {
   if (a.is_zero()) return signed_zero(sign);
   const unpacked x = unpack(a);
   const unpacked y = unpack(b);
-  // (sx * 2^64) / sy = q + r / sy with q of 64 or 65 bits. Two more quotient
-  // bits and the sticky remainder are all the rounding needs.
-  const divmod_result first = divmod_128_by_64(u128{x.significand, 0}, y.significand);
-  const u128 four_r = shift_left(u128{0, first.remainder}, 2);
-  const divmod_result second = divmod_128_by_64(four_r, y.significand);
-  const u128 sig = add(shift_left(first.quotient, 2), second.quotient);
-  // x / y = (4q + f) * 2^(ex - ey - 66).
-  return round_pack(sign, x.exponent - y.exponent + kExtBias + 61, sig, second.remainder != 0,
-                    st);
+  // (sx * 2^64) / sy = q + r / sy, with q of 64 or 65 bits; sx >= sy makes
+  // the 65th bit, which is taken out first so one narrow division remains.
+  const bool high = x.significand >= y.significand;
+  const divmod64_result d =
+      divmod_narrow(high ? x.significand - y.significand : x.significand, 0, y.significand);
+  // Two more quotient bits from the remainder, then whether anything is left:
+  // all that rounding needs.
+  std::uint64_t extra = 0;
+  std::uint64_t r = d.remainder;
+  for (int i = 0; i < 2; ++i) {
+    // 2r >= sy, without letting 2r overflow 64 bits.
+    const bool bit = r >= y.significand - r;
+    r = bit ? r - (y.significand - r) : 2 * r;
+    extra = (extra << 1) | (bit ? 1u : 0u);
+  }
+  const u128 q{high ? 1u : 0u, d.quotient};
+  const u128 sig = add(shift_left(q, 2), u128{0, extra});
+  // x / y = (4q + extra) * 2^(ex - ey - 66).
+  return round_pack(sign, x.exponent - y.exponent + kExtBias + 61, sig, r != 0, st);
 }
 
 extended add(extended a, extended b, status& st) noexcept {

@@ -110,4 +110,22 @@ constexpr divmod_result divmod_128_by_64(u128 n, std::uint64_t d) {
 #endif
 }
 
+// Quotient and remainder of (hi * 2^64 + lo) by d, for hi < d: the quotient
+// fits in 64 bits. This is one hardware instruction on x86-64, where the
+// generic 128-bit division would be a library call.
+struct divmod64_result {
+  std::uint64_t quotient;
+  std::uint64_t remainder;
+};
+inline divmod64_result divmod_narrow(std::uint64_t hi, std::uint64_t lo, std::uint64_t d) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZEMBRA_PORTABLE_UINT128)
+  std::uint64_t q, r;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+  return {q, r};
+#else
+  const divmod_result full = divmod_128_by_64(u128{hi, lo}, d);
+  return {full.quotient.lo, full.remainder};
+#endif
+}
+
 }  // namespace zembra::ext
