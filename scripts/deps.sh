@@ -19,4 +19,4 @@ zembra_install_missing() {
 ZEMBRA_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
                        fonts-ipafont-gothic)
 ZEMBRA_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev xvfb xauth
-                      openbox x11-utils xdotool)
+                      openbox x11-utils xdotool xclip)

@@ -1,0 +1,267 @@
+#include "Unit1.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
+
+#include "decimal_reader.h"
+#include "decimal_writer.h"
+#include "error_box.h"
+#include "field_text.h"
+#include "hex_text.h"
+#include "memory_order.h"
+#include "settings_file.h"
+
+#include "zembra_icon.xpm"
+
+using zembra::TPatternWidth;
+using zembra::ui::FieldText;
+using zembra::ui::SingleByteText;
+
+namespace {
+
+// The form asks for the Windows Japanese Gothic fonts by name; where they are
+// missing, the Japanese Gothic fonts of Linux stand in, then the system's.
+void InstallFontSubstitutes() {
+  static const bool installed = [] {
+    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const QString general = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
+                               {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
+                                QStringLiteral("Noto Sans Mono CJK JP"),
+                                QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic"), fixed});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
+                                QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                                QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"),
+                                general, fixed});
+    return true;
+  }();
+  (void)installed;
+}
+
+// The window's frame: a title bar with the system menu, minimise and close
+// buttons, no maximise button, no resizing.
+constexpr Qt::WindowFlags kFrameFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+constexpr int kClientWidth = 294;
+constexpr int kClientHeight = 120;
+
+}  // namespace
+
+QPoint zembra::ui::CentredTopLeft(const QRect& screen, const QSize& outer) {
+  const int left = std::max(0, (screen.width() - outer.width()) / 2);
+  const int top = std::max(0, (screen.height() - outer.height()) / 2);
+  return screen.topLeft() + QPoint(left, top);
+}
+
+TForm1::TForm1(QWidget* owner, const QString& settings_path)
+    : QMainWindow(owner),
+      settings_path_(settings_path.isEmpty() ? zembra::SettingsFilePath() : settings_path),
+      error_display_([this](const QString& text) { zembra::ui::ShowErrorBox(this, text); }) {
+  InstallFontSubstitutes();
+  setupUi(this);
+  setWindowFlags(kFrameFlags);
+  setWindowIcon(QPixmap(zembra_icon_xpm));
+
+  // The client area below the menu bar has a fixed size.
+  ClientArea->setFixedSize(kClientWidth, kClientHeight);
+  setFixedSize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+
+  // The read-only field shows the system's button face.
+  QPalette read_only = Edit3->palette();
+  read_only.setColor(QPalette::Base, read_only.color(QPalette::Button));
+  Edit3->setPalette(read_only);
+
+  const QList<QAction*> option_items = N1->actions();
+  N6 = option_items.at(2);
+  const QList<QAction*> edit_items = N7->actions();
+  N8 = edit_items.at(1);
+  N9 = edit_items.at(7);
+  const QList<QAction*> popup_items = PopupMenu1->actions();
+  N10 = popup_items.at(1);
+  N11 = popup_items.at(7);
+  for (auto [item, name] : {std::pair{N6, "N6"}, {N8, "N8"}, {N9, "N9"}, {N10, "N10"}, {N11, "N11"}}) {
+    item->setObjectName(QString::fromLatin1(name));
+  }
+
+  for (TUpperEdit* field : {Edit1, Edit2, Edit3}) field->installEventFilter(this);
+
+  connect(Edit1, &QLineEdit::textChanged, this, Guarded(&TForm1::Edit1Change));
+  connect(Edit2, &QLineEdit::textChanged, this, Guarded(&TForm1::Edit2Change));
+  connect(ontop1, &QAction::triggered, this, Guarded(&TForm1::ontop1Click));
+  connect(space1, &QAction::triggered, this, Guarded(&TForm1::space1Click));
+  connect(modefl, &QAction::triggered, this, Guarded(&TForm1::modeflClick));
+  connect(modedo, &QAction::triggered, this, Guarded(&TForm1::modedoClick));
+
+  ReadDecimalSeparator();
+
+  // The options, applied before the native window exists.
+  const zembra::TOptions options = zembra::LoadOptions(settings_path_);
+  ontop1->setChecked(options.OnTop);
+  space1->setChecked(options.SpaceSeparated);
+  modefl->setChecked(options.Width == TPatternWidth::pw32);
+  modedo->setChecked(!modefl->isChecked());
+  if (modedo->isChecked()) Edit2->setTypingLimit(zembra::DigitCount(TPatternWidth::pw64));
+  ApplyStayOnTop(ontop1->isChecked());
+
+  Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TForm1::RunGuarded(const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& error) {
+    error_display_(zembra::ui::ErrorBoxText(error.what()));
+    return false;
+  }
+}
+
+bool TForm1::Focused(const QWidget* field) const {
+  const QWidget* focus = focusWidget();
+  if (focus == MainMenu1) focus = last_field_;
+  return focus == field;
+}
+
+TPatternWidth TForm1::CurrentWidth() const {
+  return modefl->isChecked() ? TPatternWidth::pw32 : TPatternWidth::pw64;
+}
+
+void TForm1::Edit1Change() {
+  if (!Focused(Edit1)) return;
+  const TPatternWidth width = CurrentWidth();
+  const auto text = SingleByteText(Edit1->text());
+  const zembra::PatternResult result =
+      text ? zembra::DecimalToPattern(*text, width, decimal_separator_)
+           : zembra::PatternResult{0, zembra::ConvertError::not_a_number};
+  if (!result) {
+    Edit2->SetText({});
+    Edit3->SetText({});
+    return;
+  }
+  const std::string hex = zembra::FormatPatternHex(result.pattern, width);
+  Edit2->SetText(FieldText(hex));
+  Edit3->SetText(FieldText(zembra::HexToMemoryOrder(hex, width, space1->isChecked())));
+}
+
+void TForm1::Edit2Change() {
+  if (!Focused(Edit2)) return;
+  const TPatternWidth width = CurrentWidth();
+  const auto hex = SingleByteText(Edit2->text());
+  const zembra::PatternResult result =
+      hex && std::ssize(*hex) == zembra::DigitCount(width)
+          ? zembra::ParseHexPattern(*hex, width)
+          : zembra::PatternResult{0, zembra::ConvertError::wrong_length};
+  if (!result) {
+    Edit1->SetText({});
+    Edit3->SetText({});
+    return;
+  }
+  Edit1->SetText(FieldText(zembra::PatternToDecimal(result.pattern, width)));
+  Edit3->SetText(FieldText(zembra::HexToMemoryOrder(*hex, width, space1->isChecked())));
+}
+
+// The menu has already turned the check mark over when these run.
+void TForm1::ontop1Click() { ApplyStayOnTop(ontop1->isChecked()); }
+
+// The check mark is the option; the next memory-order text follows it.
+void TForm1::space1Click() {}
+
+void TForm1::modeflClick() {
+  const int digits = zembra::DigitCount(TPatternWidth::pw32);
+  if (Edit2->typingLimit() == digits) return;
+  Edit2->setTypingLimit(digits);
+  Edit1->SetText({});
+  Edit2->SetText({});
+  Edit3->SetText({});
+}
+
+void TForm1::modedoClick() {
+  const int digits = zembra::DigitCount(TPatternWidth::pw64);
+  if (Edit2->typingLimit() == digits) return;
+  Edit2->setTypingLimit(digits);
+  Edit1->SetText({});
+  Edit2->SetText({});
+  Edit3->SetText({});
+}
+
+void TForm1::FormClose() {
+  zembra::TOptions options;
+  options.OnTop = ontop1->isChecked();
+  options.SpaceSeparated = space1->isChecked();
+  options.Width = modefl->isChecked() ? TPatternWidth::pw32 : TPatternWidth::pw64;
+  zembra::SaveOptions(options, settings_path_);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A failed save abandons the close: the window stays as it was.
+  event->setAccepted(RunGuarded([this] { FormClose(); }));
+}
+
+void TForm1::ApplyStayOnTop(bool on_top) {
+  Qt::WindowFlags flags = windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, on_top);
+  if (flags == windowFlags()) return;
+  if (QWindow* native = windowHandle()) {
+    // In place: QWidget::setWindowFlags would hide and re-create the window.
+    overrideWindowFlags(flags);
+    native->setFlags(flags);
+  } else {
+    setWindowFlags(flags);
+  }
+}
+
+void TForm1::CentreOnPrimaryScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  centred_outer_size_ = frameGeometry().size();
+  move(zembra::ui::CentredTopLeft(screen->geometry(), centred_outer_size_));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!centred_ && !event->spontaneous()) {
+    centred_ = true;
+    CentreOnPrimaryScreen();
+  }
+}
+
+bool TForm1::event(QEvent* event) {
+  // The frame is known only once the window manager has framed the window;
+  // if it changed the outer size the first centring assumed, centre again.
+  if (event->type() == QEvent::WindowActivate && centred_ && centred_outer_size_.isValid() &&
+      frameGeometry().size() != centred_outer_size_) {
+    CentreOnPrimaryScreen();
+    centred_outer_size_ = QSize();  // once
+  } else if (event->type() == QEvent::WindowActivate) {
+    centred_outer_size_ = QSize();
+  }
+  return QMainWindow::event(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) ReadDecimalSeparator();
+  QMainWindow::changeEvent(event);
+}
+
+void TForm1::ReadDecimalSeparator() { decimal_separator_ = zembra::ui::DecimalSeparatorOf(QLocale()); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) last_field_ = qobject_cast<QWidget*>(watched);
+  return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,105 @@
+// The main window: three linked fields, the options menu, the edit menu and
+// the context menu. The window is glue: it reads fields and check marks, calls
+// the conversions and writes fields. It keeps no state of its own besides the
+// field texts and the check marks; every handler reads them afresh.
+//
+// The road of one keystroke: with Edit1 focused in 32-bit mode the user types
+// the last character of 1.5.
+//  1. Edit1's text changes; textChanged runs Edit1Change, whose focus guard
+//     lets it go on because Edit1 has the focus.
+//  2. It reads the width from the check marks of modefl and modedo: 32-bit.
+//  3. DecimalToPattern reads "1.5" (with the locale's decimal separator) and
+//     gives the pattern 0x3FC00000.
+//  4. FormatPatternHex gives "3FC00000", written into Edit2. Edit2Change runs
+//     inside that write and stops at its focus guard.
+//  5. HexToMemoryOrder gives "0000C03F" ("00 00 C0 3F" while space1 is
+//     checked), written into Edit3.
+// Typing into Edit2 takes the mirror road through ParseHexPattern and
+// PatternToDecimal into Edit1 and Edit3. A text that does not convert empties
+// the two other fields, silently.
+#pragma once
+
+#include <functional>
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include "pattern_width.h"
+#include "ui_Unit1.h"
+
+class QAction;
+class QCloseEvent;
+class QEvent;
+class QShowEvent;
+
+class TForm1 : public QMainWindow, public Ui::TForm1 {
+  Q_OBJECT
+
+ public:
+  // How an error that escapes a handler is shown; it gets the box's text.
+  using ErrorDisplay = std::function<void(const QString& text)>;
+
+  // Builds the window and applies the options read from `settings_path`
+  // (the file beside the executable when empty). The native window is not
+  // created here: it is created on the first show, with the options in force.
+  explicit TForm1(QWidget* owner = nullptr, const QString& settings_path = {});
+
+  void SetErrorDisplay(ErrorDisplay display) { error_display_ = std::move(display); }
+  const QString& SettingsPath() const { return settings_path_; }
+
+  // The separators of the menus, named as the form names them.
+  QAction* N6 = nullptr;
+  QAction* N8 = nullptr;
+  QAction* N9 = nullptr;
+  QAction* N10 = nullptr;
+  QAction* N11 = nullptr;
+
+  // Handlers. None uses a sender; each reads the fields and check marks.
+  void FormClose();  // throws zembra::Exception when the options cannot be saved
+  void Edit1Change();
+  void Edit2Change();
+  void ontop1Click();
+  void space1Click();
+  void modeflClick();
+  void modedoClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The field that has the keyboard focus within this window. While the menu
+  // bar holds the focus for keyboard navigation, the field it came from.
+  bool Focused(const QWidget* field) const;
+  zembra::TPatternWidth CurrentWidth() const;
+  void ApplyStayOnTop(bool on_top);
+  void CentreOnPrimaryScreen();
+  void ReadDecimalSeparator();
+
+  // Runs a handler; an exception that escapes it is shown in the error box
+  // and the program goes on. Returns whether the handler ran to its end.
+  bool RunGuarded(const std::function<void()>& handler);
+  // A slot that runs `handler` guarded.
+  auto Guarded(void (TForm1::*handler)()) {
+    return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+  }
+
+  QString settings_path_;
+  ErrorDisplay error_display_;
+  char decimal_separator_ = '.';
+  QWidget* last_field_ = nullptr;  // the field that last took the focus
+  bool centred_ = false;
+  QSize centred_outer_size_;       // the outer size the first centring used
+};
+
+namespace zembra::ui {
+// Top-left corner that centres a window of `outer` size (frame included) on
+// `screen`: the offsets are (screen - window) div 2, and never negative.
+QPoint CentredTopLeft(const QRect& screen, const QSize& outer);
+}  // namespace zembra::ui
