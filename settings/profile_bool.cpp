@@ -11,7 +11,9 @@ constexpr int hex_value(char c) noexcept {
   return -1;
 }
 
-constexpr bool is_decimal_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool is_decimal_digit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
 
 std::optional<std::int32_t> parse_hex_digits(std::string_view digits) noexcept {
   if (digits.empty()) return std::nullopt;

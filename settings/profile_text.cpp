@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r'; }
+constexpr bool is_blank(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string_view trim(std::string_view text) noexcept {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -31,8 +33,8 @@ enum class LineKind { blank, comment, section, key, other };
 
 // One line of the text, as offsets into it.
 struct Line {
-  std::size_t end = 0;          // one past the last byte before the line end
-  std::size_t next = 0;         // start of the next line; == end without a line end
+  std::size_t end = 0;   // one past the last byte before the line end
+  std::size_t next = 0;  // start of the next line; == end without a line end
   LineKind kind = LineKind::other;
   std::string_view name;        // section and key lines: the name, trimmed
   std::size_t value_begin = 0;  // key lines: first byte after "=" and the blanks after it
@@ -135,9 +137,7 @@ std::string profile_write(std::string_view file_bytes, std::string_view section,
     return out;
   }
 
-  const auto append_key_line = [&] {
-    out.append(key).append("=").append(value).append(eol);
-  };
+  const auto append_key_line = [&] { out.append(key).append("=").append(value).append(eol); };
   if (place.anchor) {
     out.append(file_bytes.substr(0, place.anchor->next));
     if (place.anchor->next == place.anchor->end) out.append(eol);

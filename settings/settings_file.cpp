@@ -61,7 +61,9 @@ void write_key(const QString& path, std::string_view section, std::string_view k
   }
 }
 
-std::string_view bool_text(bool value) { return value ? "1" : "0"; }
+std::string_view bool_text(bool value) {
+  return value ? "1" : "0";
+}
 
 }  // namespace
 
@@ -71,12 +73,15 @@ QString SettingsFilePath() {
   return path + QStringLiteral(".ini");
 }
 
-TOptions LoadOptions() { return LoadOptions(SettingsFilePath()); }
+TOptions LoadOptions() {
+  return LoadOptions(SettingsFilePath());
+}
 
 TOptions LoadOptions(const QString& path) {
   const FileBytes file = read_file_bytes(path);
   // A file that cannot be read is read as an empty one: every field its default.
-  const std::string_view bytes = file.status == FileReadStatus::ok ? file.bytes : std::string_view();
+  const std::string_view bytes =
+      file.status == FileReadStatus::ok ? file.bytes : std::string_view();
   const TOptions defaults;
   TOptions options;
   options.OnTop = read_option(bytes, "OPT_01", defaults.OnTop);
@@ -87,7 +92,9 @@ TOptions LoadOptions(const QString& path) {
   return options;
 }
 
-void SaveOptions(const TOptions& options) { SaveOptions(options, SettingsFilePath()); }
+void SaveOptions(const TOptions& options) {
+  SaveOptions(options, SettingsFilePath());
+}
 
 void SaveOptions(const TOptions& options, const QString& path) {
   write_key(path, kVersionSection, "Version", kVersionText);

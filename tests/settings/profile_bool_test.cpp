@@ -15,14 +15,16 @@ struct ValueCase {
   Gives gives;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class ReadProfileBool : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(ReadProfileBool, GivesTheExpectedBooleanForEitherDefault) {
   const ValueCase& c = GetParam();
   for (const bool default_value : {true, false}) {
-    const bool expected = c.gives == Gives::yes ? true
+    const bool expected = c.gives == Gives::yes  ? true
                           : c.gives == Gives::no ? false
                                                  : default_value;
     EXPECT_EQ(read_profile_bool(c.text, default_value), expected) << "default " << default_value;
@@ -78,25 +80,25 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"+-1", Gives::fallback}, ValueCase{"--1", Gives::fallback},
                     ValueCase{"1e3", Gives::fallback}));
 
-INSTANTIATE_TEST_SUITE_P(
-    ThirtyTwoBits, ReadProfileBool,
-    testing::Values(ValueCase{"$80000000", Gives::yes}, ValueCase{"$100000000", Gives::fallback},
-                    ValueCase{"$000000000000FFFFFFFF", Gives::yes},
-                    ValueCase{"0x0000000000000000", Gives::no},
-                    ValueCase{"$100000000000000000", Gives::fallback},
-                    ValueCase{"-00000000002147483647", Gives::yes},
-                    ValueCase{"99999999999999999999", Gives::fallback},
-                    ValueCase{"21474836470", Gives::fallback}));
+INSTANTIATE_TEST_SUITE_P(ThirtyTwoBits, ReadProfileBool,
+                         testing::Values(ValueCase{"$80000000", Gives::yes},
+                                         ValueCase{"$100000000", Gives::fallback},
+                                         ValueCase{"$000000000000FFFFFFFF", Gives::yes},
+                                         ValueCase{"0x0000000000000000", Gives::no},
+                                         ValueCase{"$100000000000000000", Gives::fallback},
+                                         ValueCase{"-00000000002147483647", Gives::yes},
+                                         ValueCase{"99999999999999999999", Gives::fallback},
+                                         ValueCase{"21474836470", Gives::fallback}));
 
 // Only the first 2047 characters of a value are read.
-INSTANTIATE_TEST_SUITE_P(
-    LongTexts, ReadProfileBool,
-    testing::Values(ValueCase{std::string(2046, '0') + "1", Gives::yes},
-                    ValueCase{std::string(2047, '0') + "1", Gives::no},
-                    ValueCase{std::string(2047, ' ') + "1", Gives::fallback},
-                    ValueCase{"1" + std::string(2046, '0'), Gives::fallback},
-                    ValueCase{"0" + std::string(2046, '0') + "junk", Gives::no},
-                    ValueCase{"$" + std::string(2046, '0') + "1", Gives::no}));
+INSTANTIATE_TEST_SUITE_P(LongTexts, ReadProfileBool,
+                         testing::Values(ValueCase{std::string(2046, '0') + "1", Gives::yes},
+                                         ValueCase{std::string(2047, '0') + "1", Gives::no},
+                                         ValueCase{std::string(2047, ' ') + "1", Gives::fallback},
+                                         ValueCase{"1" + std::string(2046, '0'), Gives::fallback},
+                                         ValueCase{"0" + std::string(2046, '0') + "junk",
+                                                   Gives::no},
+                                         ValueCase{"$" + std::string(2046, '0') + "1", Gives::no}));
 
 TEST(ParseProfileInt, KeepsTheBitsOfHexadecimalValues) {
   EXPECT_EQ(parse_profile_int("$FFFFFFFF"), -1);

@@ -28,30 +28,30 @@ TEST_P(ProfileRead, FindsTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileRead,
-    testing::Values(
-        ReadCase{"Plain", "[S]\nk=v\n", "v"}, ReadCase{"NoLineEnd", "[S]\nk=v", "v"},
-        ReadCase{"Crlf", "[S]\r\nk=v\r\n", "v"},
-        ReadCase{"BlanksAroundNamesAndValue", " [ S ] \n \t k \t= \t v w \t\n", "v w"},
-        ReadCase{"CaseOfNames", "[s]\nK=v\n", "v"}, ReadCase{"Empty", "[S]\nk=\n", ""},
-        ReadCase{"OnlyBlanks", "[S]\nk=   \n", ""}, ReadCase{"EqualsInValue", "[S]\nk=a=b\n", "a=b"},
-        ReadCase{"DoubleQuotes", "[S]\nk=\" v \"\n", " v "},
-        ReadCase{"SingleQuotes", "[S]\nk='v'\n", "v"},
-        ReadCase{"UnpairedQuotes", "[S]\nk=\"v'\n", "\"v'"},
-        ReadCase{"OneQuote", "[S]\nk=\"\n", "\""},
-        ReadCase{"NoTrailingComment", "[S]\nk=1 ; on\n", "1 ; on"},
-        ReadCase{"CommentAfterSectionName", "[S] ; main\nk=v\n", "v"},
-        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "v"},
-        ReadCase{"NulInValue", "[S]\nk=a\0b\n"s, "a\0b"s},
-        ReadCase{"FirstOfDuplicateKeys", "[S]\nk=1\nk=2\n", "1"},
-        ReadCase{"DuplicateSectionsAreOne", "[S]\nx=0\n[T]\nk=1\n[S]\nk=2\n", "2"},
-        ReadCase{"OtherSection", "[T]\nk=v\n", std::nullopt},
-        ReadCase{"KeyBeforeAnySection", "k=v\n[S]\n", std::nullopt},
-        ReadCase{"CommentedKey", "[S]\n;k=v\n#k=w\n", std::nullopt},
-        ReadCase{"LineWithoutEquals", "[S]\nk\n", std::nullopt},
-        ReadCase{"SectionWithoutBracket", "[S\nk=v\n", std::nullopt},
-        ReadCase{"BrokenSectionEndsNothing", "[S]\n[T\nk=v\n", "v"},
-        ReadCase{"LoneCrIsNoLineEnd", "[S]\rk=v\n", std::nullopt},
-        ReadCase{"Empty file", "", std::nullopt}),
+    testing::Values(ReadCase{"Plain", "[S]\nk=v\n", "v"}, ReadCase{"NoLineEnd", "[S]\nk=v", "v"},
+                    ReadCase{"Crlf", "[S]\r\nk=v\r\n", "v"},
+                    ReadCase{"BlanksAroundNamesAndValue", " [ S ] \n \t k \t= \t v w \t\n", "v w"},
+                    ReadCase{"CaseOfNames", "[s]\nK=v\n", "v"}, ReadCase{"Empty", "[S]\nk=\n", ""},
+                    ReadCase{"OnlyBlanks", "[S]\nk=   \n", ""},
+                    ReadCase{"EqualsInValue", "[S]\nk=a=b\n", "a=b"},
+                    ReadCase{"DoubleQuotes", "[S]\nk=\" v \"\n", " v "},
+                    ReadCase{"SingleQuotes", "[S]\nk='v'\n", "v"},
+                    ReadCase{"UnpairedQuotes", "[S]\nk=\"v'\n", "\"v'"},
+                    ReadCase{"OneQuote", "[S]\nk=\"\n", "\""},
+                    ReadCase{"NoTrailingComment", "[S]\nk=1 ; on\n", "1 ; on"},
+                    ReadCase{"CommentAfterSectionName", "[S] ; main\nk=v\n", "v"},
+                    ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "v"},
+                    ReadCase{"NulInValue", "[S]\nk=a\0b\n"s, "a\0b"s},
+                    ReadCase{"FirstOfDuplicateKeys", "[S]\nk=1\nk=2\n", "1"},
+                    ReadCase{"DuplicateSectionsAreOne", "[S]\nx=0\n[T]\nk=1\n[S]\nk=2\n", "2"},
+                    ReadCase{"OtherSection", "[T]\nk=v\n", std::nullopt},
+                    ReadCase{"KeyBeforeAnySection", "k=v\n[S]\n", std::nullopt},
+                    ReadCase{"CommentedKey", "[S]\n;k=v\n#k=w\n", std::nullopt},
+                    ReadCase{"LineWithoutEquals", "[S]\nk\n", std::nullopt},
+                    ReadCase{"SectionWithoutBracket", "[S\nk=v\n", std::nullopt},
+                    ReadCase{"BrokenSectionEndsNothing", "[S]\n[T\nk=v\n", "v"},
+                    ReadCase{"LoneCrIsNoLineEnd", "[S]\rk=v\n", std::nullopt},
+                    ReadCase{"Empty file", "", std::nullopt}),
     [](const testing::TestParamInfo<ReadCase>& case_info) {
       std::string name = case_info.param.name;
       std::erase(name, ' ');
@@ -87,21 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ByteOrderMark", "\xEF\xBB\xBF[S]\nk=0\n", "\xEF\xBB\xBF[S]\nk=v\n"},
         WriteCase{"OtherLinesKept", ";c\0\xff\n[S]\n; note\nk=0 ; old\n\n[T]\nk=1\nodd line\n"s,
                   ";c\0\xff\n[S]\n; note\nk=v\n\n[T]\nk=1\nodd line\n"s}),
-    [](const testing::TestParamInfo<WriteCase>& case_info) { return std::string(case_info.param.name); });
+    [](const testing::TestParamInfo<WriteCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     AddKey, ProfileWrite,
-    testing::Values(
-        WriteCase{"AfterLastKeyBeforeBlankLine", "[S]\nx=1\n\n[T]\ny=2\n",
-                  "[S]\nx=1\nk=v\n\n[T]\ny=2\n"},
-        WriteCase{"AfterHeaderBeforeComment", "[S]\n; about k\n[T]\n",
-                  "[S]\nk=v\n; about k\n[T]\n"},
-        WriteCase{"AfterLineWithoutEquals", "[S]\nk\n", "[S]\nk\nk=v\n"},
-        WriteCase{"HeaderWithoutLineEnd", "[S]", "[S]\nk=v\n"},
-        WriteCase{"CrlfFile", "[S]\r\nx=1\r\n", "[S]\r\nx=1\r\nk=v\r\n"},
-        WriteCase{"FirstOfDuplicateSections", "[S]\nx=1\n[T]\n[S]\ny=2\n",
-                  "[S]\nx=1\nk=v\n[T]\n[S]\ny=2\n"}),
-    [](const testing::TestParamInfo<WriteCase>& case_info) { return std::string(case_info.param.name); });
+    testing::Values(WriteCase{"AfterLastKeyBeforeBlankLine", "[S]\nx=1\n\n[T]\ny=2\n",
+                              "[S]\nx=1\nk=v\n\n[T]\ny=2\n"},
+                    WriteCase{"AfterHeaderBeforeComment", "[S]\n; about k\n[T]\n",
+                              "[S]\nk=v\n; about k\n[T]\n"},
+                    WriteCase{"AfterLineWithoutEquals", "[S]\nk\n", "[S]\nk\nk=v\n"},
+                    WriteCase{"HeaderWithoutLineEnd", "[S]", "[S]\nk=v\n"},
+                    WriteCase{"CrlfFile", "[S]\r\nx=1\r\n", "[S]\r\nx=1\r\nk=v\r\n"},
+                    WriteCase{"FirstOfDuplicateSections", "[S]\nx=1\n[T]\n[S]\ny=2\n",
+                              "[S]\nx=1\nk=v\n[T]\n[S]\ny=2\n"}),
+    [](const testing::TestParamInfo<WriteCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     AddSection, ProfileWrite,
@@ -112,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"KeyBeforeAnySectionIsNotIt", "k=0\n", "k=0\n[S]\nk=v\n"},
                     WriteCase{"BrokenHeaderIsNotIt", "[S\nk=0\n", "[S\nk=0\n[S]\nk=v\n"},
                     WriteCase{"BinaryJunk", "\x01\0\x80\x7f"s, "\x01\0\x80\x7f\n[S]\nk=v\n"s}),
-    [](const testing::TestParamInfo<WriteCase>& case_info) { return std::string(case_info.param.name); });
+    [](const testing::TestParamInfo<WriteCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 // Random texts made of the kinds of lines a hand-edited file holds: after any
 // write, the key reads back, every other key reads as before, and the text
@@ -136,8 +141,8 @@ std::string lower(std::string text) {
 
 TEST(ProfileWriteRandom, KeepsEveryLineItDoesNotWrite) {
   const std::vector<std::string> pieces = {
-      "[S]", "[s ]", "[T]", "[S", "]", "k=1", " K = 2 ", "k=", "k", "x=3", "X=\"4\"", "=5",
-      ";k=6", "#", "", " ", "\t", "\r", "\0\xff"s, "[", "k==", "'", "a b=c d"};
+      "[S]",  "[s ]", "[T]", "[S", "]",  "k=1", " K = 2 ", "k=", "k",   "x=3", "X=\"4\"", "=5",
+      ";k=6", "#",    "",    " ",  "\t", "\r",  "\0\xff"s, "[",  "k==", "'",   "a b=c d"};
   const std::vector<std::string> ends = {"\n", "\r\n", ""};
   const std::vector<std::pair<std::string, std::string>> keys = {
       {"S", "k"}, {"S", "x"}, {"T", "k"}, {"U", "k"}, {"s", "K"}};
@@ -150,8 +155,8 @@ TEST(ProfileWriteRandom, KeepsEveryLineItDoesNotWrite) {
     }
     const auto& [section, key] = keys[rng() % keys.size()];
     const std::string after = profile_write(before, section, key, "new");
-    SCOPED_TRACE(testing::Message() << "before: " << testing::PrintToString(before)
-                                    << " write [" << section << "] " << key);
+    SCOPED_TRACE(testing::Message() << "before: " << testing::PrintToString(before) << " write ["
+                                    << section << "] " << key);
 
     EXPECT_EQ(profile_read(after, section, key), "new");
     for (const auto& [other_section, other_key] : keys) {

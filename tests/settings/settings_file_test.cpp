@@ -1,6 +1,7 @@
 // The options file: where it lies, loading, saving, and what a failed save leaves.
 #include "settings_file.h"
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <string>
@@ -11,9 +12,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "profile_text.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zembra {
@@ -30,8 +34,7 @@ using namespace std::string_literals;
 constexpr TOptions kDefaults{};
 constexpr TOptions kAllOff{false, false, TPatternWidth::pw64};
 
-const std::string kDefaultFile =
-    "[Zembra]\nVersion=1.1b\n[OPTION]\nOPT_01=1\nOPT_02=0\nOPT_03=1\n";
+const std::string kDefaultFile = "[Zembra]\nVersion=1.1b\n[OPTION]\nOPT_01=1\nOPT_02=0\nOPT_03=1\n";
 
 class SettingsFile : public testing::Test {
  protected:
@@ -55,8 +58,8 @@ class SettingsFile : public testing::Test {
   }
 
   QStringList entries() const {
-    return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                       QDir::NoDotAndDotDot);
+    return QDir(dir_.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   }
 
   static std::string message_for(const QString& file) {
@@ -140,16 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Words are not integers: each key keeps its own default.
         LoadCase{"WordsGiveDefaults", "[OPTION]\nOPT_01=no\nOPT_02=true\nOPT_03=off\n", kDefaults},
         LoadCase{"EmptyWidthIs32", "[OPTION]\nOPT_03=\n", kDefaults},
-        LoadCase{"OneBadKeyOthersRead", "[OPTION]\nOPT_01=1.0\nOPT_02=$1\nOPT_03=-0\n",
+        LoadCase{"OneBadKeyOthersRead",
+                 "[OPTION]\nOPT_01=1.0\nOPT_02=$1\nOPT_03=-0\n",
                  {true, true, TPatternWidth::pw64}},
-        LoadCase{"CaseBlanksAndCrlf", "[Zembra]\r\nVersion=0.1\r\n[ option ]\r\n  opt_01 = 0  \r\n",
+        LoadCase{"CaseBlanksAndCrlf",
+                 "[Zembra]\r\nVersion=0.1\r\n[ option ]\r\n  opt_01 = 0  \r\n",
                  {false, false, TPatternWidth::pw32}},
         LoadCase{"NoSection", "OPT_01=0\nOPT_02=1\n", kDefaults},
         LoadCase{"OtherSection", "[Options]\nOPT_01=0\n", kDefaults},
         // Only the first 2047 characters of a value are seen.
-        LoadCase{"LongValueIsCut", "[OPTION]\nOPT_01=" + std::string(3000, '0') + "1\n",
+        LoadCase{"LongValueIsCut",
+                 "[OPTION]\nOPT_01=" + std::string(3000, '0') + "1\n",
                  {false, false, TPatternWidth::pw32}}),
-    [](const testing::TestParamInfo<LoadCase>& case_info) { return std::string(case_info.param.name); });
+    [](const testing::TestParamInfo<LoadCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 std::string random_bytes(std::size_t size, unsigned seed) {
   std::mt19937 rng(seed);
@@ -160,23 +168,28 @@ std::string random_bytes(std::size_t size, unsigned seed) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, LoadOptionsFrom,
-    testing::Values(
-        LoadCase{"NulBytes", "\0\0[OPTION]\0\nA=\0\0\n[OPTION]\nOPT_02=1\0\nOPT_03=0\n"s,
-                 {true, false, TPatternWidth::pw64}},
-        LoadCase{"BinaryWithoutLineEnds", [] {
-                   std::string junk = random_bytes(1 << 16, 1);
-                   std::erase(junk, '\n');
-                   return junk;
-                 }(), kDefaults},
-        LoadCase{"MegabytesOfBinaryThenOptions",
-                 random_bytes(4 << 20, 2) + "\n[OPTION]\nOPT_01=0\nOPT_03=0\n", kAllOff},
-        LoadCase{"VeryLongLines",
-                 std::string(1 << 20, 'a') + "\n[OPTION]\nOPT_02=" + std::string(1 << 20, ' ') +
-                     "1",
-                 {true, true, TPatternWidth::pw32}},
-        LoadCase{"OnlyLineEnds", std::string(1 << 20, '\n'), kDefaults},
-        LoadCase{"UnclosedSections", std::string(1 << 16, '['), kDefaults}),
-    [](const testing::TestParamInfo<LoadCase>& case_info) { return std::string(case_info.param.name); });
+    testing::Values(LoadCase{"NulBytes",
+                             "\0\0[OPTION]\0\nA=\0\0\n[OPTION]\nOPT_02=1\0\nOPT_03=0\n"s,
+                             {true, false, TPatternWidth::pw64}},
+                    LoadCase{"BinaryWithoutLineEnds",
+                             [] {
+                               std::string junk = random_bytes(1 << 16, 1);
+                               std::erase(junk, '\n');
+                               return junk;
+                             }(),
+                             kDefaults},
+                    LoadCase{"MegabytesOfBinaryThenOptions",
+                             random_bytes(4 << 20, 2) + "\n[OPTION]\nOPT_01=0\nOPT_03=0\n",
+                             kAllOff},
+                    LoadCase{"VeryLongLines",
+                             std::string(1 << 20, 'a') +
+                                 "\n[OPTION]\nOPT_02=" + std::string(1 << 20, ' ') + "1",
+                             {true, true, TPatternWidth::pw32}},
+                    LoadCase{"OnlyLineEnds", std::string(1 << 20, '\n'), kDefaults},
+                    LoadCase{"UnclosedSections", std::string(1 << 16, '['), kDefaults}),
+    [](const testing::TestParamInfo<LoadCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 TEST_F(SettingsFile, SomethingThatIsNotAFileLoadsAsDefaults) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("zembra.ini")));
@@ -274,9 +287,11 @@ TEST_P(SaveKeepsMode, OfTheOldFile) {
   EXPECT_EQ(st.st_mode & 07777, mode);
 }
 
-// Root sees every file as writable, so a plain copy of permissions would make
-// a read-only file writable after a save by root.
-INSTANTIATE_TEST_SUITE_P(Modes, SaveKeepsMode, testing::Values(0600, 0640, 0604, 0666, 0444));
+// Root sees every file as writable, so a plain copy of permissions as the user
+// sees them would make a read-only file writable after a save by root; set-id
+// bits are not among those permissions at all.
+INSTANTIATE_TEST_SUITE_P(Modes, SaveKeepsMode,
+                         testing::Values(0600, 0640, 0604, 0666, 0444, 02640));
 
 // ---- Failed saves ----
 
@@ -320,6 +335,37 @@ TEST_F(SettingsFile, WritesBeforeTheFailingOneStay) {
   // The next save starts again from the first write.
   SaveOptions(kDefaults, path());
   EXPECT_EQ(read_bytes(path()), kDefaultFile);
+}
+
+TEST_F(SettingsFile, KilledSaveLeavesOldOrNewFileWhole) {
+  // A large file makes each save take long enough to be caught midway.
+  std::string body = "[Mine]\n";
+  for (int i = 0; i < 40000; ++i) body += "key" + std::to_string(i) + "=some value\n";
+  write_bytes(path(), body);
+  SaveOptions(kDefaults, path());
+  const std::string on = read_bytes(path());
+  SaveOptions(kAllOff, path());
+  const std::string off = read_bytes(path());
+  // Each of the four writes of a save is atomic on its own: between two saves
+  // of these options only OPT_01 and OPT_03 change, OPT_01 first.
+  const std::vector<std::string> whole_files = {on, off, profile_write(on, "OPTION", "OPT_01", "0"),
+                                                profile_write(off, "OPTION", "OPT_01", "1")};
+
+  std::mt19937 rng(7);
+  for (int round = 0; round < 10; ++round) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      for (bool flip = false;; flip = !flip) SaveOptions(flip ? kDefaults : kAllOff, path());
+    }
+    usleep(static_cast<useconds_t>(1000 + rng() % 20000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string now = read_bytes(path());
+    EXPECT_NE(std::find(whole_files.begin(), whole_files.end(), now), whole_files.end())
+        << "size " << now.size() << " after round " << round;
+  }
 }
 
 }  // namespace
