@@ -87,7 +87,7 @@ void BM_DecimalToPattern(benchmark::State& state, const char* kind, TPatternWidt
   for (auto _ : state) {
     for (const auto& text : inputs) benchmark::DoNotOptimize(zembra::DecimalToPattern(text, width));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
 }
 
 template <typename T>
@@ -100,7 +100,7 @@ void from_chars_run(benchmark::State& state, const char* kind) {
       benchmark::DoNotOptimize(value);
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
 }
 
 void BM_FromCharsDouble(benchmark::State& state, const char* kind) {
@@ -115,7 +115,7 @@ void BM_Strtod(benchmark::State& state, const char* kind) {
   for (auto _ : state) {
     for (const auto& text : inputs) benchmark::DoNotOptimize(std::strtod(text.c_str(), nullptr));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
 }
 
 #define READ_BENCHMARKS(kind)                                                        \
@@ -141,7 +141,7 @@ void BM_PatternToDecimal(benchmark::State& state, TPatternWidth width, bool mode
       benchmark::ClobberMemory();
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
 }
 
 // The same values as plain numbers, for the standard library.
@@ -168,7 +168,7 @@ void to_chars_run(benchmark::State& state, TPatternWidth width, bool moderate) {
       benchmark::ClobberMemory();
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
 }
 
 template <typename T>
@@ -181,7 +181,7 @@ void snprintf_run(benchmark::State& state, TPatternWidth width, bool moderate) {
       benchmark::ClobberMemory();
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
 }
 
 void BM_ToCharsDouble(benchmark::State& state, TPatternWidth width, bool moderate) {
