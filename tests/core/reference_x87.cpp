@@ -62,10 +62,12 @@ long double add(long double a, long double b) {
 }
 
 void set_extended_bits(long double v, ReaderOutcome& out) {
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &v, sizeof v);
-  std::memcpy(&out.significand, bytes, 8);  // x86 is little-endian
-  out.sign_exponent = static_cast<std::uint16_t>(bytes[8] | (bytes[9] << 8));
+  if constexpr (kHasX87 && sizeof(long double) >= 10) {
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &v, sizeof v);
+    std::memcpy(&out.significand, bytes, 8);  // x86 is little-endian
+    out.sign_exponent = static_cast<std::uint16_t>(bytes[8] | (bytes[9] << 8));
+  }
 }
 
 }  // namespace
