@@ -5,7 +5,12 @@
 #include <string>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMimeData>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -61,6 +66,19 @@ constexpr Qt::WindowFlags kFrameFlags =
 constexpr int kClientWidth = 294;
 constexpr int kClientHeight = 120;
 
+// The clipboard holds something the system offers as plain text.
+bool ClipboardHasText() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  return data != nullptr && data->hasText();
+}
+
+// The reversed paste of a clipboard text. A text with a character that has no
+// single byte cannot be a memory dump; it is pasted as it is.
+QString ReversedPaste(const QString& text, TPatternWidth width) {
+  const auto bytes = SingleByteText(text);
+  return bytes ? FieldText(zembra::MemoryOrderToHex(*bytes, width)) : text;
+}
+
 }  // namespace
 
 QPoint zembra::ui::CentredTopLeft(const QRect& screen, const QSize& outer) {
@@ -107,6 +125,21 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   connect(space1, &QAction::triggered, this, Guarded(&TForm1::space1Click));
   connect(modefl, &QAction::triggered, this, Guarded(&TForm1::modeflClick));
   connect(modedo, &QAction::triggered, this, Guarded(&TForm1::modedoClick));
+  connect(N7, &QMenu::aboutToShow, this, Guarded(&TForm1::N7Click));
+  connect(PopupMenu1, &QMenu::aboutToShow, this, Guarded(&TForm1::N7Click));
+  // Each command and its context-menu twin run the same handler.
+  const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+      {Undo1, &TForm1::Undo1Click},   {Undo2, &TForm1::Undo1Click},
+      {Cut1, &TForm1::Cut1Click},     {Cut2, &TForm1::Cut1Click},
+      {Copy1, &TForm1::Copy1Click},   {Copy2, &TForm1::Copy1Click},
+      {Paste1, &TForm1::Paste1Click}, {Paste2, &TForm1::Paste1Click},
+      {PasteSpecial1, &TForm1::PasteSpecial1Click},
+      {PasteSpecial2, &TForm1::PasteSpecial1Click},
+      {Delete1, &TForm1::Delete1Click}, {Delete2, &TForm1::Delete1Click},
+      {SelectAll1, &TForm1::SelectAll1Click}, {SelectAll2, &TForm1::SelectAll1Click}};
+  for (const auto& [item, handler] : commands) {
+    connect(item, &QAction::triggered, this, Guarded(handler));
+  }
 
   ReadDecimalSeparator();
 
@@ -261,7 +294,113 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::ReadDecimalSeparator() { decimal_separator_ = zembra::ui::DecimalSeparatorOf(QLocale()); }
 
+TUpperEdit* TForm1::FocusedField() const {
+  for (TUpperEdit* field : {Edit1, Edit2, Edit3}) {
+    if (Focused(field)) return field;
+  }
+  return nullptr;
+}
+
+void TForm1::N7Click() {
+  if (const TUpperEdit* field = FocusedField()) {
+    const bool editable = field != Edit3;
+    const bool selected = field->hasSelectedText();
+    const bool clipboard_text = ClipboardHasText();
+    Undo1->setEnabled(editable && field->isUndoAvailable());
+    Cut1->setEnabled(editable && selected);
+    Copy1->setEnabled(selected);
+    Paste1->setEnabled(editable && clipboard_text);
+    PasteSpecial1->setEnabled(field == Edit2 && clipboard_text);
+    Delete1->setEnabled(editable && selected);
+    SelectAll1->setEnabled(!field->text().isEmpty());
+  }
+  Undo2->setEnabled(Undo1->isEnabled());
+  Cut2->setEnabled(Cut1->isEnabled());
+  Copy2->setEnabled(Copy1->isEnabled());
+  Paste2->setEnabled(Paste1->isEnabled());
+  PasteSpecial2->setEnabled(PasteSpecial1->isEnabled());
+  Delete2->setEnabled(Delete1->isEnabled());
+  SelectAll2->setEnabled(SelectAll1->isEnabled());
+}
+
+void TForm1::Undo1Click() {
+  if (TUpperEdit* field = FocusedField()) field->undo();
+}
+
+void TForm1::Cut1Click() {
+  if (TUpperEdit* field = FocusedField()) field->cut();
+}
+
+void TForm1::Copy1Click() {
+  if (TUpperEdit* field = FocusedField()) field->copy();
+}
+
+// The clipboard's text replaces the whole text, not only the selection.
+void TForm1::Paste1Click() {
+  if (TUpperEdit* field = FocusedField()) {
+    field->selectAll();
+    field->PasteFrom(QClipboard::Clipboard);
+  }
+}
+
+void TForm1::PasteSpecial1Click() {
+  if (!ClipboardHasText()) return;
+  const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+  Edit2->SetText(ReversedPaste(text, CurrentWidth()));
+}
+
+void TForm1::Delete1Click() {
+  if (TUpperEdit* field = FocusedField()) field->del();
+}
+
+void TForm1::SelectAll1Click() {
+  if (TUpperEdit* field = FocusedField()) field->selectAll();
+}
+
+QAction* TForm1::ShortcutItem(const QKeySequence& keys) const {
+  for (QAction* item : PopupMenu1->actions()) {
+    if (!item->shortcut().isEmpty() && item->shortcut() == keys) return item;
+  }
+  for (const QMenu* menu : {N1, N7}) {
+    for (QAction* item : menu->actions()) {
+      if (!item->shortcut().isEmpty() && item->shortcut() == keys) return item;
+    }
+  }
+  return nullptr;
+}
+
+bool TForm1::TakeShortcut(QEvent* event) {
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const QKeySequence keys(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier,
+                                          static_cast<Qt::Key>(key->key())));
+  QAction* item = ShortcutItem(keys);
+  if (item == nullptr) return false;
+  // QLineEdit claims these keys for itself through the override; claiming them
+  // here keeps the menu's shortcuts from firing and brings the key press to
+  // this filter, which uses it up.
+  event->accept();
+  if (event->type() == QEvent::KeyPress) {
+    RunGuarded([this] { N7Click(); });
+    if (item->isEnabled()) item->trigger();
+  }
+  return true;
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn) last_field_ = qobject_cast<QWidget*>(watched);
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      last_field_ = qobject_cast<QWidget*>(watched);
+      break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+      if (TakeShortcut(event)) return true;
+      break;
+    case QEvent::ContextMenu:
+      // The fields share the context menu in place of their own.
+      PopupMenu1->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    default:
+      break;
+  }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -33,6 +33,7 @@
 class QAction;
 class QCloseEvent;
 class QEvent;
+class QKeySequence;
 class QShowEvent;
 
 class TForm1 : public QMainWindow, public Ui::TForm1 {
@@ -65,6 +66,14 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   void space1Click();
   void modeflClick();
   void modedoClick();
+  void N7Click();
+  void Undo1Click();
+  void Cut1Click();
+  void Copy1Click();
+  void Paste1Click();
+  void PasteSpecial1Click();
+  void Delete1Click();
+  void SelectAll1Click();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -77,6 +86,14 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // The field that has the keyboard focus within this window. While the menu
   // bar holds the focus for keyboard navigation, the field it came from.
   bool Focused(const QWidget* field) const;
+  // The focused field, looked for in the order Edit1, Edit2, Edit3.
+  TUpperEdit* FocusedField() const;
+  // The item whose shortcut is `keys`: the context menu's first, then the
+  // main menu's; null when neither has one.
+  QAction* ShortcutItem(const QKeySequence& keys) const;
+  // Ctrl+Z, Ctrl+X, Ctrl+C and Ctrl+V pressed in a field: refresh the menu
+  // state, run the command if its item is enabled; the field never gets the key.
+  bool TakeShortcut(QEvent* event);
   zembra::TPatternWidth CurrentWidth() const;
   void ApplyStayOnTop(bool on_top);
   void CentreOnPrimaryScreen();
