@@ -1,19 +1,17 @@
 #include "Unit1.h"
 
-#include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
-#include <QFont>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QPalette>
 #include <QPixmap>
@@ -28,6 +26,7 @@
 #include "hex_text.h"
 #include "memory_order.h"
 #include "settings_file.h"
+#include "window_frame.h"
 
 #include "zembra_icon.xpm"
 
@@ -36,35 +35,6 @@ using zembra::ui::FieldText;
 using zembra::ui::SingleByteText;
 
 namespace {
-
-// The form asks for the Windows Japanese Gothic fonts by name; where they are
-// missing, the Japanese Gothic fonts of Linux stand in, then the system's.
-void InstallFontSubstitutes() {
-  static const bool installed = [] {
-    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    const QString general = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
-                               {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                                QStringLiteral("Noto Sans Mono CJK JP"),
-                                QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic"), fixed});
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                                QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"),
-                                general, fixed});
-    return true;
-  }();
-  (void)installed;
-}
-
-// The window's frame: a title bar with the system menu, minimise and close
-// buttons, no maximise button, no resizing.
-constexpr Qt::WindowFlags kFrameFlags =
-    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-
-constexpr int kClientWidth = 294;
-constexpr int kClientHeight = 120;
 
 // The clipboard holds something the system offers as plain text.
 bool ClipboardHasText() {
@@ -81,24 +51,18 @@ QString ReversedPaste(const QString& text, TPatternWidth width) {
 
 }  // namespace
 
-QPoint zembra::ui::CentredTopLeft(const QRect& screen, const QSize& outer) {
-  const int left = std::max(0, (screen.width() - outer.width()) / 2);
-  const int top = std::max(0, (screen.height() - outer.height()) / 2);
-  return screen.topLeft() + QPoint(left, top);
-}
-
 TForm1::TForm1(QWidget* owner, const QString& settings_path)
     : QMainWindow(owner),
       settings_path_(settings_path.isEmpty() ? zembra::SettingsFilePath() : settings_path),
       error_display_([this](const QString& text) { zembra::ui::ShowErrorBox(this, text); }) {
-  InstallFontSubstitutes();
+  zembra::ui::InstallFontSubstitutes();
   setupUi(this);
-  setWindowFlags(kFrameFlags);
+  setWindowFlags(zembra::ui::kFrameFlags);
   setWindowIcon(QPixmap(zembra_icon_xpm));
 
   // The client area below the menu bar has a fixed size.
-  ClientArea->setFixedSize(kClientWidth, kClientHeight);
-  setFixedSize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+  ClientArea->setFixedSize(zembra::ui::kClientSize);
+  setFixedSize(zembra::ui::kClientSize + QSize(0, MainMenu1->sizeHint().height()));
 
   // The read-only field shows the system's button face.
   QPalette read_only = Edit3->palette();

@@ -22,8 +22,6 @@
 #include <functional>
 
 #include <QMainWindow>
-#include <QPoint>
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -114,9 +112,3 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   bool centred_ = false;
   QSize centred_outer_size_;       // the outer size the first centring used
 };
-
-namespace zembra::ui {
-// Top-left corner that centres a window of `outer` size (frame included) on
-// `screen`: the offsets are (screen - window) div 2, and never negative.
-QPoint CentredTopLeft(const QRect& screen, const QSize& outer);
-}  // namespace zembra::ui

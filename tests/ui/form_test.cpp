@@ -10,6 +10,7 @@
 #include "error_box.h"
 #include "field_text.h"
 #include "form_fixture.h"
+#include "window_frame.h"
 
 namespace {
 
