@@ -18,37 +18,25 @@ constexpr std::int64_t kZeroScale = 5120;
 
 // M := round(M * 10), M := round(M + d), held as a plain integer while it
 // fits in 64 bits (where every step is exact) and as an extended value after.
-class mantissa_accumulator {
- public:
-  void push(unsigned digit) noexcept {
-    if (!wide_) {
-      // small_ * 10 + digit < 2^64 = 18446744073709551616
-      if (small_ < 1844674407370955161u || (small_ == 1844674407370955161u && digit <= 5)) {
-        small_ = small_ * 10 + digit;
-        return;
-      }
-      wide_ = true;
-      value_ = ext::from_uint64(small_);
+struct mantissa_accumulator {
+  std::uint64_t small = 0;
+  bool wide = false;
+  extended value_wide{};
+  ext::status st{};
+
+  // The step after the 64-bit integer is full: rounded extended arithmetic.
+  void push_wide(unsigned digit) noexcept {
+    if (!wide) {
+      wide = true;
+      value_wide = ext::from_uint64(small);
     }
-    if (st_.overflow) return;  // the reading has failed; only the syntax is still checked
-    value_ = ext::mul(value_, ext::pow10_small(1), st_);
-    if (digit != 0) value_ = ext::add(value_, ext::from_uint64(digit), st_);
+    if (st.overflow) return;  // the reading has failed; only the syntax is still checked
+    value_wide = ext::mul(value_wide, ext::pow10_small(1), st);
+    if (digit != 0) value_wide = ext::add(value_wide, ext::from_uint64(digit), st);
   }
 
-  // Eight more digits at once fit while the value is below 10^11.
-  bool room_for_eight() const noexcept { return !wide_ && small_ < 100000000000u; }
-  void push_eight(std::uint64_t eight_digits) noexcept {
-    small_ = small_ * 100000000u + eight_digits;
-  }
-
-  extended value() const noexcept { return wide_ ? value_ : ext::from_uint64(small_); }
-  bool overflow() const noexcept { return st_.overflow; }
-
- private:
-  std::uint64_t small_ = 0;
-  bool wide_ = false;
-  extended value_{};
-  ext::status st_{};
+  extended value() const noexcept { return wide ? value_wide : ext::from_uint64(small); }
+  bool overflow() const noexcept { return st.overflow; }
 };
 
 // Eight characters as one little-endian word, whatever the host's byte order.
@@ -79,13 +67,24 @@ constexpr std::uint64_t parse_eight_digits(std::uint64_t v) noexcept {
 
 // Reads a run of digits into the accumulator and returns where it ends.
 const char* read_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept {
-  while (end - p >= 8 && m.room_for_eight()) {
-    const std::uint64_t word = load_eight(p);
-    if (!is_eight_digits(word)) break;
-    m.push_eight(parse_eight_digits(word));
-    p += 8;
+  if (!m.wide) {
+    std::uint64_t v = m.small;
+    // Eight digits at a time while they cannot overflow (v < 10^11), then one
+    // at a time while v * 10 + d < 2^64.
+    while (end - p >= 8 && v < 100000000000u) {
+      const std::uint64_t word = load_eight(p);
+      if (!is_eight_digits(word)) break;
+      v = v * 100000000u + parse_eight_digits(word);
+      p += 8;
+    }
+    for (; p != end && is_digit(*p); ++p) {
+      const auto d = static_cast<unsigned>(*p - '0');
+      if (v > 1844674407370955161u || (v == 1844674407370955161u && d > 5)) break;
+      v = v * 10 + d;
+    }
+    m.small = v;
   }
-  for (; p != end && is_digit(*p); ++p) m.push(static_cast<unsigned>(*p - '0'));
+  for (; p != end && is_digit(*p); ++p) m.push_wide(static_cast<unsigned>(*p - '0'));
   return p;
 }
 
@@ -105,30 +104,34 @@ extended scale(extended v, std::int64_t p, ext::status& st) noexcept {
   return v;
 }
 
-}  // namespace
+// The text taken apart: the sign, the mantissa digits as one number, and the
+// power of ten that scales them (the exponent less the fraction digits).
+struct parsed_decimal {
+  bool negative = false;
+  mantissa_accumulator mantissa;
+  std::int64_t power = 0;
+  ConvertError error = ConvertError::none;
+};
 
-ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator) noexcept {
+parsed_decimal parse(std::string_view text, char decimal_separator) noexcept {
+  parsed_decimal out;
   const char* p = text.data();
   const char* const end = p + text.size();
-  const auto fail = [] { return ExtendedResult{{}, ConvertError::not_a_number}; };
 
   while (p != end && *p == ' ') ++p;
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p != end && (*p == '+' || *p == '-')) out.negative = *p++ == '-';
 
-  mantissa_accumulator mantissa;
   const char* const integer_start = p;
-  p = read_digits(p, end, mantissa);
+  p = read_digits(p, end, out.mantissa);
   bool has_mantissa = p != integer_start;
   std::int64_t fraction_digits = 0;
   if (p != end && *p == decimal_separator) {
     ++p;
     has_mantissa = true;
     const char* const fraction_start = p;
-    p = read_digits(p, end, mantissa);
+    p = read_digits(p, end, out.mantissa);
     fraction_digits = p - fraction_start;
   }
-  if (!has_mantissa) return fail();
 
   int exponent = 0;
   if (p != end && (*p == 'E' || *p == 'e')) {
@@ -141,32 +144,126 @@ ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator
     if (exponent_negative) exponent = -exponent;
   }
   while (p != end && *p == ' ') ++p;
-  if (p != end) return fail();  // includes an exponent digit left unread
-  if (mantissa.overflow()) return {{}, ConvertError::too_large};
+  // An exponent digit left unread fails here too.
+  if (!has_mantissa || p != end) {
+    out.error = ConvertError::not_a_number;
+  } else if (out.mantissa.overflow()) {
+    out.error = ConvertError::too_large;
+  }
+  out.power = exponent - fraction_digits;
+  return out;
+}
 
-  extended v = mantissa.value();
-  const std::int64_t power = exponent - fraction_digits;
-  if (power <= -kZeroScale) {
+// The extended value of a parsed text, scaled by the power tables.
+ExtendedResult scale_parsed(const parsed_decimal& d) noexcept {
+  if (d.error != ConvertError::none) return {{}, d.error};
+  extended v = d.mantissa.value();
+  if (d.power <= -kZeroScale) {
     v = {};
-  } else if (power != 0 && !v.is_zero()) {
+  } else if (d.power != 0 && !v.is_zero()) {
     ext::status st;
-    v = scale(v, power, st);
+    v = scale(v, d.power, st);
     if (st.overflow) return {{}, ConvertError::too_large};
   }
-  if (negative) v = ext::negate(v);
+  if (d.negative) v = ext::negate(v);
   return {v, ConvertError::none};
+}
+
+// Rounds a 64-bit significand (bit 63 set) with unbiased exponent e to a
+// double: the second rounding of the fast path, for results well inside
+// the normal range.
+constexpr std::uint64_t round_to_double(bool negative, std::uint64_t sig, int e) {
+  constexpr int drop = 64 - binary64.precision;
+  constexpr std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  const std::uint64_t rest = sig & ((half << 1) - 1);
+  std::uint64_t kept = sig >> drop;
+  if (rest > half || (rest == half && (kept & 1u) != 0)) ++kept;
+  if (kept >> binary64.precision) {
+    kept >>= 1;
+    ++e;
+  }
+  const std::uint64_t fraction = kept & ((std::uint64_t{1} << binary64.fraction_bits) - 1);
+  return (negative ? std::uint64_t{1} << 63 : 0) |
+         (static_cast<std::uint64_t>(e + binary64.bias) << binary64.fraction_bits) | fraction;
+}
+
+// The commonest texts: a mantissa below 2^64 and a power within 10^+-27,
+// where the power is exact and one rounded multiplication or division gives
+// the extended value. Straight-line code with the same two roundings as the
+// general road (to 64 bits, then to 53); the result stays far from the
+// double's borders. Returns the double's bits.
+std::uint64_t fast_double(bool negative, std::uint64_t m, int power) noexcept {
+  const int lz = std::countl_zero(m);
+  const std::uint64_t a = m << lz;  // m = a * 2^-lz
+  const extended ten = ext::pow10_small(power < 0 ? -power : power);
+  const std::uint64_t b = ten.significand;
+  const int b_exp = ten.biased_exponent() - ext::kExtBias;  // 10^n = b * 2^(b_exp - 63)
+  std::uint64_t sig;
+  int e;
+  if (power >= 0) {
+    ext::u128 prod = ext::mul_64x64(a, b);
+    e = 64 - lz + b_exp;
+    if ((prod.hi >> 63) == 0) {
+      prod = ext::shift_left(prod, 1);
+      --e;
+    }
+    sig = prod.hi;
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    if (prod.lo > half || (prod.lo == half && (sig & 1u) != 0)) {
+      if (++sig == 0) {
+        sig = half;
+        ++e;
+      }
+    }
+  } else {
+    // a * 2^64 / b = q + r / b; q has a 65th bit when a >= b.
+    const bool high = a >= b;
+    const ext::divmod64_result d = ext::divmod_narrow(high ? a - b : a, 0, b);
+    e = 63 - lz - b_exp - (high ? 0 : 1);
+    bool up;
+    if (high) {
+      sig = (std::uint64_t{1} << 63) | (d.quotient >> 1);
+      up = (d.quotient & 1u) != 0 && (d.remainder != 0 || (sig & 1u) != 0);
+    } else {
+      sig = d.quotient;
+      const std::uint64_t gap = b - d.remainder;  // 2r > b exactly when r > gap
+      up = d.remainder > gap || (d.remainder == gap && (sig & 1u) != 0);
+    }
+    if (up && ++sig == 0) {
+      sig = std::uint64_t{1} << 63;
+      ++e;
+    }
+  }
+  return round_to_double(negative, sig, e);
+}
+
+constexpr int kFastPower = 27;  // the powers of ten up to here are exact
+
+}  // namespace
+
+ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator) noexcept {
+  return scale_parsed(parse(text, decimal_separator));
 }
 
 PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
                                char decimal_separator) noexcept {
-  const ExtendedResult read = ReadDecimalExtended(text, decimal_separator);
-  if (!read.ok()) return {0, read.error};
-  const ext::narrow_result as_double = ext::narrow(read.value, binary64);
-  if (as_double.overflow) return {0, ConvertError::too_large};
-  if (width == TPatternWidth::pw64) return {as_double.bits, ConvertError::none};
+  const parsed_decimal d = parse(text, decimal_separator);
+  if (d.error != ConvertError::none) return {0, d.error};
+  std::uint64_t double_bits;
+  if (!d.mantissa.wide && d.mantissa.small != 0 && d.power >= -kFastPower &&
+      d.power <= kFastPower) {
+    double_bits = fast_double(d.negative, d.mantissa.small, static_cast<int>(d.power));
+  } else {
+    const ExtendedResult read = scale_parsed(d);
+    if (!read.ok()) return {0, read.error};
+    const ext::narrow_result as_double = ext::narrow(read.value, binary64);
+    if (as_double.overflow) return {0, ConvertError::too_large};
+    double_bits = as_double.bits;
+  }
+  if (width == TPatternWidth::pw64) return {double_bits, ConvertError::none};
   // The single is rounded from the double, not from the extended value.
   const ext::narrow_result as_single =
-      ext::narrow(ext::from_binary(as_double.bits, binary64), binary32);
+      ext::narrow(ext::from_binary(double_bits, binary64), binary32);
   if (as_single.overflow) return {0, ConvertError::too_large};
   return {as_single.bits, ConvertError::none};
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "hex_text.h"
@@ -195,6 +196,26 @@ TEST(ReadDecimalExtended, ExtendedRangeBorders) {
   EXPECT_EQ(tiny.value.significand, 1u);
   EXPECT_EQ(tiny.value.biased_exponent(), 0);
   EXPECT_TRUE(ReadDecimalExtended("1E-4960").value.is_zero());
+}
+
+// Short mantissas with small powers take a straight-line road; it must give
+// what the general road (read in extended, then narrow) gives.
+TEST(DecimalToPattern, ShortTextsAgreeWithTheGeneralRoad) {
+  std::mt19937_64 rng(42);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = static_cast<int>(rng() % 20) + 1;
+    std::string text = rng() % 2 ? "-" : "";
+    std::string mantissa;
+    for (int k = 0; k < digits; ++k) mantissa.push_back(static_cast<char>('0' + rng() % 10));
+    const int point = static_cast<int>(rng() % static_cast<unsigned>(digits + 1));
+    text += mantissa.substr(0, static_cast<std::size_t>(point)) + "." +
+            mantissa.substr(static_cast<std::size_t>(point));
+    text += "E" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    const ExtendedResult read = ReadDecimalExtended(text);
+    ASSERT_TRUE(read.ok()) << text;
+    const ext::narrow_result d = ext::narrow(read.value, binary64);
+    ASSERT_EQ(DecimalToPattern(text, pw64).pattern, d.bits) << text;
+  }
 }
 
 TEST(ReadDecimalExtended, MegabyteTextsFinish) {
