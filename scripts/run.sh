@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 zembra_install_missing "${ZEMBRA_BUILD_PACKAGES[@]}"
-cmake -S . -B build -G Ninja -DZEMBRA_TESTS=OFF -DZEMBRA_BENCH=OFF >/dev/null
+cmake -S . -B build -G Ninja -DZEMBRA_GUI=ON -DZEMBRA_TESTS=OFF -DZEMBRA_BENCH=OFF >/dev/null
 cmake --build build -j2
 if [ -x build/bin/zembra-gui ]; then
   exec build/bin/zembra-gui "$@"

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 zembra_install_missing "${ZEMBRA_BUILD_PACKAGES[@]}" "${ZEMBRA_TEST_PACKAGES[@]}"
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
-cmake -S . -B build -G Ninja -DZEMBRA_WERROR=$werror >/dev/null
+cmake -S . -B build -G Ninja -DZEMBRA_GUI=ON -DZEMBRA_TESTS=ON -DZEMBRA_BENCH=ON -DZEMBRA_WERROR=$werror >/dev/null
 cmake --build build -j2
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@"
