@@ -42,6 +42,8 @@ constexpr std::uint64_t kPow10[20] = {1u,
 // 10^64, 10^128 and 10^256 for the bits 3 to 8 of n that are set, in that
 // order, each product rounded.
 extended pow10_chain(int n, ext::status& st) noexcept {
+  // Up to 10^27 every product of the chain is exact, so it is the table's entry.
+  if (n <= 27) return ext::pow10_small(n);
   extended v = ext::pow10_small(n % 8);
   if (n & (1 << 3)) v = ext::mul(v, ext::pow10_small(8), st);
   if (n & (1 << 4)) v = ext::mul(v, ext::pow10_small(16), st);
@@ -50,6 +52,20 @@ extended pow10_chain(int n, ext::status& st) noexcept {
   }
   return v;
 }
+
+// -1, 0 or 1 as a is below, equal to or above b; both positive and normal,
+// where the packed form orders like the value.
+constexpr int compare_normal(extended a, extended b) {
+  if (a.sign_exponent != b.sign_exponent) return a.sign_exponent < b.sign_exponent ? -1 : 1;
+  if (a.significand != b.significand) return a.significand < b.significand ? -1 : 1;
+  return 0;
+}
+
+// "00" to "99": two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // ceil(d / 65536) for any sign of d.
 constexpr int ceil_div_65536(int d) { return d >= 0 ? (d + 65535) / 65536 : -((-d) / 65536); }
@@ -111,10 +127,10 @@ char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept
       int k = K;
       const extended lower = K >= 1 ? ext::from_uint64(kPow10[K - 1])
                                     : ext::div(ext::pow10_small(0), ext::pow10_small(1), st);
-      if (ext::compare_magnitude(y, ext::from_uint64(kPow10[K])) > 0) {
+      if (compare_normal(y, ext::from_uint64(kPow10[K])) > 0) {
         ++R;
         k = K + 1;
-      } else if (ext::compare_magnitude(y, lower) < 0) {
+      } else if (compare_normal(y, lower) < 0) {
         --R;
         k = K - 1;
       }
@@ -131,14 +147,17 @@ char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept
             ++R;
           }
         } else {
-          // The k lowest decimal digits of N, leading zeros included.
-          bool all_zero = true;
-          for (int i = k - 1; i >= 0; --i) {
-            const auto d = static_cast<char>(N % 10);
-            N /= 10;
-            all_zero = all_zero && d == 0;
-            digits[i] = static_cast<char>('0' + d);
+          // The k lowest decimal digits of N, leading zeros included, two at
+          // a time from the right.
+          const bool all_zero = k < 20 ? N % kPow10[k] == 0 : N == 0;  // N < 2^64 < 10^20
+          int i = k;
+          while (i >= 2) {
+            const auto pair = static_cast<std::size_t>(N % 100) * 2;
+            N /= 100;
+            digits[--i] = kDigitPairs[pair + 1];
+            digits[--i] = kDigitPairs[pair];
           }
+          if (i == 1) digits[0] = static_cast<char>('0' + N % 10);
           count = k;
           if (all_zero) {  // N rounded up to 10^k
             digits[0] = '1';
