@@ -6,6 +6,7 @@
 #include "decimal_writer.h"
 #include "field_texts.h"
 #include "hex_text.h"
+#include "memory_order.h"
 
 namespace zembra::cli {
 
@@ -173,10 +174,7 @@ void BatchConverter::memory_piece(const char* data, std::size_t size, bool ends_
   if (count_ == digits_) {
     // The reversed paste: pairs of the non-blank characters in reverse order.
     char hex[16];
-    for (std::size_t k = 0; k < count_; k += 2) {
-      hex[k] = chars_[count_ - 2 - k];
-      hex[k + 1] = chars_[count_ - 1 - k];
-    }
+    HexToMemoryOrder({chars_, count_}, options_.width, false, hex);
     finish_hex({hex, count_});
     return;
   }
@@ -195,12 +193,9 @@ void BatchConverter::write_held_memory_text() {
 }
 
 void BatchConverter::write_memory_order(std::string_view hex) {
-  // The pairs of the hexadecimal text, last first.
-  for (std::size_t k = 0; k < hex.size(); k += 2) {
-    if (options_.spaced && k != 0) out_.Put(' ');
-    out_.Put(hex[hex.size() - 2 - k]);
-    out_.Put(hex[hex.size() - 1 - k]);
-  }
+  char memory[23];
+  const char* end = HexToMemoryOrder(hex, options_.width, options_.spaced, memory);
+  out_.Write(memory, static_cast<std::size_t>(end - memory));
 }
 
 }  // namespace zembra::cli

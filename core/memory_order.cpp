@@ -1,26 +1,22 @@
 #include "memory_order.h"
 
-#include <algorithm>
-
 namespace zembra {
-namespace {
-// Pairs of `hex` (exactly 2n characters) in reverse order, optionally spaced.
-// The permutation is its own inverse, so it serves both directions.
-std::string reverse_pairs(std::string_view hex, int bytes, bool spaced) {
-  std::string out;
-  out.reserve(static_cast<std::size_t>(2 * bytes + (spaced ? bytes - 1 : 0)));
+
+char* HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced, char* out) noexcept {
+  const int bytes = ByteCount(width);
   for (int k = 0; k < bytes; ++k) {
-    if (spaced && k != 0) out.push_back(' ');
+    if (spaced && k != 0) *out++ = ' ';
     const auto at = static_cast<std::size_t>(2 * (bytes - 1 - k));
-    out.push_back(hex[at]);
-    out.push_back(hex[at + 1]);
+    *out++ = hex[at];
+    *out++ = hex[at + 1];
   }
   return out;
 }
-}  // namespace
 
 std::string HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced) {
-  return reverse_pairs(hex, ByteCount(width), spaced);
+  std::string out(static_cast<std::size_t>(MemoryOrderLength(width, spaced)), ' ');
+  HexToMemoryOrder(hex, width, spaced, out.data());
+  return out;
 }
 
 std::string MemoryOrderToHex(std::string_view text, TPatternWidth width) {
@@ -35,8 +31,8 @@ std::string MemoryOrderToHex(std::string_view text, TPatternWidth width) {
     packed[count++] = c;
   }
   if (count != digits) return std::string(text);
-  return reverse_pairs(std::string_view(packed, static_cast<std::size_t>(digits)),
-                       ByteCount(width), false);
+  return HexToMemoryOrder(std::string_view(packed, static_cast<std::size_t>(digits)), width,
+                          false);
 }
 
 }  // namespace zembra

@@ -16,6 +16,11 @@ namespace zembra {
 // copied as they are, without validation or change of case. With `spaced`,
 // one blank stands between neighbouring pairs, never at either end.
 std::string HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced);
+// The same into `out`, which must have room for MemoryOrderLength(width,
+// spaced) characters; returns one past the last. Does not throw or allocate.
+// The pair permutation is its own inverse: applied to the non-blank
+// characters of a memory-order text it gives the hexadecimal text.
+char* HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced, char* out) noexcept;
 
 // The reversed paste: turns a memory-order text (say, bytes copied from a
 // memory dump) back into a hexadecimal text.
