@@ -31,8 +31,12 @@ struct mantissa_accumulator {
       value_wide = ext::from_uint64(small);
     }
     if (st.overflow) return;  // the reading has failed; only the syntax is still checked
-    value_wide = ext::mul(value_wide, ext::pow10_small(1), st);
-    if (digit != 0) value_wide = ext::add(value_wide, ext::from_uint64(digit), st);
+    value_wide = ext::mul_uint(value_wide, 10, st);
+    // Once a unit in the last place is 32 or more, a digit is less than half
+    // of it and the sum rounds back to M.
+    if (digit != 0 && value_wide.biased_exponent() - ext::kExtBias - 63 < 5) {
+      value_wide = ext::add(value_wide, ext::from_uint64(digit), st);
+    }
   }
 
   extended value() const noexcept { return wide ? value_wide : ext::from_uint64(small); }

@@ -99,6 +99,13 @@ extended mul(extended a, extended b, status& st) noexcept {
                     mul_64x64(x.significand, y.significand), false, st);
 }
 
+extended mul_uint(extended a, std::uint32_t k, status& st) noexcept {
+  if (a.is_zero() || k == 0) return signed_zero(a.sign());
+  const unpacked x = unpack(a);
+  // x * k = (sx * k) * 2^(ex - bias - 63), exact in 128 bits.
+  return round_pack(x.sign, x.exponent + 64, mul_64x64(x.significand, k), false, st);
+}
+
 extended div(extended a, extended b, status& st) noexcept {
   const bool sign = a.sign() != b.sign();
   if (a.is_zero()) return signed_zero(sign);
