@@ -34,8 +34,21 @@ TUpperEdit::TUpperEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 QString TUpperEdit::Upper(QString text) {
-  for (QChar& c : text) {
-    if (c.isLower()) c = c.toUpper();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      // A letter beyond the first plane; its upper case lies beyond it too,
+      // so the pair stays a pair.
+      const char32_t point = QChar::surrogateToUcs4(c, text.at(i + 1));
+      const char32_t upper = QChar::isLower(point) ? QChar::toUpper(point) : point;
+      if (upper != point && QChar::requiresSurrogates(upper)) {
+        text[i] = QChar(QChar::highSurrogate(upper));
+        text[i + 1] = QChar(QChar::lowSurrogate(upper));
+      }
+      ++i;
+    } else if (c.isLower()) {
+      text[i] = c.toUpper();
+    }
   }
   return text;
 }
