@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Measures the speed of the whole program and prints every figure of the
+# README's "Speed" section: start-up and peak memory against a minimal Qt
+# window, one keystroke through the window, growth with input size, and the
+# batch mode of zembra-cli against a strtod loop.
+# Builds a Release tree in build-release/. Takes a few minutes and about
+# 6 GB of memory (a line edit holding 64 MB of text) and 500 MB in /tmp.
+# Usage: scripts/measure.sh [RUNS]   (start-up runs per program, default 21)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-21}
+. scripts/deps.sh
+zembra_install_missing "${ZEMBRA_BUILD_PACKAGES[@]}" libbenchmark-dev libgtest-dev xvfb xauth
+
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF \
+  -DZEMBRA_BENCH=ON >/dev/null
+cmake --build build-release -j2 --target zembra-gui zembra-cli zembra-floor zembra-startup \
+  zembra-first-paint zembra-keystroke-bench zembra-growth-bench strtod-batch
+bin=$PWD/build-release/bin
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo
+echo "== Start-up to the first painted window and peak memory (Xvfb, no window manager)"
+# A copy of the window program in a folder of its own, so it starts with the
+# default options and never touches the build's settings file.
+cp "$bin/zembra-gui" "$bin/zembra-floor" "$work/"
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 10 -u "$fd" display || { echo "Xvfb did not start"; exit 1; }
+floor_line=$(DISPLAY=:$display QT_QPA_PLATFORM=xcb "$bin/zembra-startup" "$runs" "$work/zembra-floor")
+gui_line=$(DISPLAY=:$display QT_QPA_PLATFORM=xcb "$bin/zembra-startup" "$runs" "$work/zembra-gui")
+echo "$floor_line"
+echo "$gui_line"
+median() { sed -n "s/.*$1 \([0-9.]*\).*/\1/p"; }
+awk -v fp="$(echo "$floor_line" | median 'median first paint')" \
+    -v gp="$(echo "$gui_line" | median 'median first paint')" \
+    -v fm="$(echo "$floor_line" | median 'peak RSS')" \
+    -v gm="$(echo "$gui_line" | median 'peak RSS')" \
+    'BEGIN { printf "zembra-gui / zembra-floor: first paint %.2f, peak RSS %.2f (goal: at most 1.3 on both)\n", gp / fp, gm / fm }'
+kill "$xvfb_pid"
+xvfb_pid=
+
+echo
+echo "== One keystroke through the window (offscreen; each iteration is two keys)"
+QT_QPA_PLATFORM=offscreen "$bin/zembra-keystroke-bench" -minimumtotal 500 2>&1 |
+  grep -E '^RESULT|msecs per iteration|FAIL' | paste - - | sed 's/ \+/ /g'
+
+echo
+echo "== Growth with input size (offscreen)"
+QT_QPA_PLATFORM=offscreen "$bin/zembra-growth-bench" 2>&1 | grep -v '^QStandardPaths'
+
+echo
+echo "== zembra-cli batch (decimal, 64-bit) against strtod-batch, same lines"
+# Random decimal texts of every magnitude, one a line.
+awk -v n=10000000 'BEGIN { srand(1); for (i = 0; i < n; i++)
+  printf "%.17g\n", (rand() - 0.5) * 10 ^ int(rand() * 40 - 20) }' >"$work/10M.txt"
+head -n 1000000 "$work/10M.txt" >"$work/1M.txt"
+# Median of three runs, in milliseconds.
+time_ms() {
+  local t=()
+  for _ in 1 2 3; do
+    local s e
+    s=$(date +%s%N)
+    "$@" <"$input" >/dev/null
+    e=$(date +%s%N)
+    t+=($(( (e - s) / 1000000 )))
+  done
+  printf '%s\n' "${t[@]}" | sort -n | sed -n 2p
+}
+declare -A ms
+for lines in 1M 10M; do
+  input=$work/$lines.txt
+  ms[cli$lines]=$(time_ms "$bin/zembra-cli" decimal --width 64)
+  ms[strtod$lines]=$(time_ms "$bin/strtod-batch")
+  bytes=$(stat -c %s "$input")
+  awk -v l="$lines" -v c="${ms[cli$lines]}" -v s="${ms[strtod$lines]}" -v b="$bytes" \
+    'BEGIN { printf "%4s lines (%.0f MB): zembra-cli %6d ms (%.0f MB/s), strtod-batch %6d ms (%.0f MB/s), ratio %.2f\n",
+             l, b / 1e6, c, b / 1e3 / c, s, b / 1e3 / s, c / s }'
+done
+awk -v a="${ms[cli1M]}" -v b="${ms[cli10M]}" -v c="${ms[strtod1M]}" -v d="${ms[strtod10M]}" \
+  'BEGIN { printf "ratio 10M/1M lines: zembra-cli %.1f, strtod-batch %.1f\n", b / a, d / c }'
