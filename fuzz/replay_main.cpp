@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
       count += run_file(arg);
     }
   }
-  // The empty input is always worth a run.
-  LLVMFuzzerTestOneInput(nullptr, 0);
+  // The empty input is always worth a run (libFuzzer passes a valid pointer).
+  static const std::uint8_t nothing = 0;
+  LLVMFuzzerTestOneInput(&nothing, 0);
   std::printf("%d inputs replayed\n", count + 1);
   return count > 0 ? 0 : 1;
 }
