@@ -65,17 +65,17 @@ echo "== zembra-cli batch (decimal, 64-bit) against strtod-batch, same lines"
 awk -v n=10000000 'BEGIN { srand(1); for (i = 0; i < n; i++)
   printf "%.17g\n", (rand() - 0.5) * 10 ^ int(rand() * 40 - 20) }' >"$work/10M.txt"
 head -n 1000000 "$work/10M.txt" >"$work/1M.txt"
-# Median of three runs, in milliseconds.
+# Median of five runs, in milliseconds.
 time_ms() {
   local t=()
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     local s e
     s=$(date +%s%N)
     "$@" <"$input" >/dev/null
     e=$(date +%s%N)
     t+=($(( (e - s) / 1000000 )))
   done
-  printf '%s\n' "${t[@]}" | sort -n | sed -n 2p
+  printf "%s\n" "${t[@]}" | sort -n | sed -n 3p
 }
 declare -A ms
 for lines in 1M 10M; do

@@ -105,7 +105,7 @@ int main(int argc, char* argv[]) {
     const std::string bytes = dumps[0].toStdString();
     form.Edit2->setFocus();
     const double window = MedianMs(
-        3, [&](int i) { QGuiApplication::clipboard()->setText(dumps[i % 2]); },
+        5, [&](int i) { QGuiApplication::clipboard()->setText(dumps[i % 2]); },
         [&](int) { form.PasteSpecial1->trigger(); });
     if (form.Edit2->text().size() != size || !form.Edit1->text().isEmpty()) {
       std::fprintf(stderr, "Edit2 holds %lld characters\n", static_cast<long long>(form.Edit2->text().size()));
