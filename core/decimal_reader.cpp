@@ -1,8 +1,11 @@
 #include "decimal_reader.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "power_tables.h"
 
 namespace zembra {
 namespace {
@@ -191,6 +194,16 @@ constexpr std::uint64_t round_to_double(bool negative, std::uint64_t sig, int e)
          (static_cast<std::uint64_t>(e + binary64.bias) << binary64.fraction_bits) | fraction;
 }
 
+constexpr int kFastPower = 27;  // the powers of ten up to here are exact
+
+// Reciprocals of the exact powers' significands, so that the fast road
+// divides by multiplying.
+constexpr auto kFastReciprocals = [] {
+  std::array<std::uint64_t, kFastPower + 1> r{};
+  for (int n = 0; n <= kFastPower; ++n) r[n] = ext::reciprocal(ext::pow10_small(n).significand);
+  return r;
+}();
+
 // The commonest texts: a mantissa below 2^64 and a power within 10^+-27,
 // where the power is exact and one rounded multiplication or division gives
 // the extended value. Straight-line code with the same two roundings as the
@@ -222,7 +235,8 @@ std::uint64_t fast_double(bool negative, std::uint64_t m, int power) noexcept {
   } else {
     // a * 2^64 / b = q + r / b; q has a 65th bit when a >= b.
     const bool high = a >= b;
-    const ext::divmod64_result d = ext::divmod_narrow(high ? a - b : a, 0, b);
+    const ext::divmod64_result d =
+        ext::divmod_preinv(high ? a - b : a, 0, b, kFastReciprocals[static_cast<std::size_t>(-power)]);
     e = 63 - lz - b_exp - (high ? 0 : 1);
     bool up;
     if (high) {
@@ -240,8 +254,6 @@ std::uint64_t fast_double(bool negative, std::uint64_t m, int power) noexcept {
   }
   return round_to_double(negative, sig, e);
 }
-
-constexpr int kFastPower = 27;  // the powers of ten up to here are exact
 
 }  // namespace
 
@@ -266,8 +278,7 @@ PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
   }
   if (width == TPatternWidth::pw64) return {double_bits, ConvertError::none};
   // The single is rounded from the double, not from the extended value.
-  const ext::narrow_result as_single =
-      ext::narrow(ext::from_binary(double_bits, binary64), binary32);
+  const ext::narrow_result as_single = ext::narrow_double_to_single(double_bits);
   if (as_single.overflow) return {0, ConvertError::too_large};
   return {as_single.bits, ConvertError::none};
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "extended.h"
+#include "power_tables.h"
 
 namespace zembra {
 namespace {

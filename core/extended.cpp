@@ -188,6 +188,33 @@ narrow_result narrow(extended v, const binary_format& fmt) noexcept {
           false};
 }
 
+narrow_result narrow_double_to_single(std::uint64_t bits) noexcept {
+  const std::uint64_t sign_bit = (bits >> 63) << 31;
+  const int field = static_cast<int>((bits >> binary64.fraction_bits) & 0x7FF);
+  // A double subnormal lies far below half the smallest single.
+  if (field == 0) return {sign_bit, false};
+  const std::uint64_t sig =
+      (bits & ((std::uint64_t{1} << binary64.fraction_bits) - 1)) | (std::uint64_t{1} << 52);
+  const int single_field = field - binary64.bias + binary32.bias;
+  const int drop = binary64.precision - binary32.precision + (single_field < 1 ? 1 - single_field : 0);
+  if (drop > 54) return {sign_bit, false};  // below half the smallest subnormal
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  const std::uint64_t rest = sig & ((half << 1) - 1);
+  std::uint64_t kept = sig >> drop;
+  if (rest > half || (rest == half && (kept & 1u) != 0)) ++kept;
+  // Subnormal: the kept bits are the fraction; a carry makes the smallest normal.
+  if (single_field < 1) return {sign_bit | kept, false};
+  int out_field = single_field;
+  if (kept >> binary32.precision) {
+    kept >>= 1;
+    ++out_field;
+  }
+  if (out_field >= binary32.max_biased_exponent()) return {sign_bit | 0x7F800000u, true};
+  return {sign_bit | (static_cast<std::uint64_t>(out_field) << binary32.fraction_bits) |
+              (kept & 0x7FFFFFu),
+          false};
+}
+
 std::uint64_t round_to_uint64(extended v) noexcept {
   if (v.is_zero()) return 0;
   const unpacked x = unpack(v);

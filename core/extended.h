@@ -73,15 +73,10 @@ struct narrow_result {
   bool overflow = false;
 };
 narrow_result narrow(extended v, const binary_format& fmt) noexcept;
+// The same for a finite binary64 encoding rounded to binary32, on the bits.
+narrow_result narrow_double_to_single(std::uint64_t bits) noexcept;
 
 // The value rounded to the nearest integer, ties to even; for 0 <= v < 2^64.
 std::uint64_t round_to_uint64(extended v) noexcept;
-
-// The extended value nearest to 10^n, 0 <= n <= 4608, from the tables the
-// reader scales with (10^n for n < 32, 10^(32j) for j <= 15, 10^(512k) for
-// k <= 9); other n are built by the callers.
-extended pow10_small(int n) noexcept;   // n = 0..31, exact up to 10^27
-extended pow10_32(int j) noexcept;      // 10^(32 j), j = 1..15
-extended pow10_512(int k) noexcept;     // 10^(512 k), k = 1..9
 
 }  // namespace zembra::ext

@@ -128,4 +128,30 @@ inline divmod64_result divmod_narrow(std::uint64_t hi, std::uint64_t lo, std::ui
 #endif
 }
 
+// The reciprocal of a normalized divisor d (bit 63 set) for divmod_preinv:
+// floor((2^128 - 1) / d) - 2^64.
+constexpr std::uint64_t reciprocal(std::uint64_t d) {
+  return divmod_128_by_64(u128{~d, ~std::uint64_t{0}}, d).quotient.lo;
+}
+
+// divmod_narrow by multiplication with a precomputed reciprocal of d (the
+// method of Moller and Granlund, "Improved division by invariant integers",
+// 2011): two multiplications and at most two corrections instead of a
+// hardware division. Needs hi < d and d normalized.
+constexpr divmod64_result divmod_preinv(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
+                                        std::uint64_t v) {
+  u128 q = add(mul_64x64(v, hi), u128{hi, lo});
+  std::uint64_t q1 = q.hi + 1;
+  std::uint64_t r = lo - q1 * d;
+  if (r > q.lo) {
+    --q1;
+    r += d;
+  }
+  if (r >= d) {
+    ++q1;
+    r -= d;
+  }
+  return {q1, r};
+}
+
 }  // namespace zembra::ext

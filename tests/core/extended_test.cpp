@@ -1,4 +1,5 @@
 #include "extended.h"
+#include "power_tables.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,24 @@ extended from_long_double(long double d) {
   std::memcpy(&v.significand, &d, 8);
   std::memcpy(&v.sign_exponent, reinterpret_cast<const char*>(&d) + 8, 2);
   return v;
+}
+
+// The division by a precomputed reciprocal against the schoolbook division.
+TEST(Uint128, DivisionByReciprocalAgreesWithLongDivision) {
+  std::mt19937_64 rng(99);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t d = rng() | (std::uint64_t{1} << 63);
+    std::uint64_t hi = rng();
+    if (hi >= d) hi -= d;
+    const std::uint64_t lo = i % 3 == 0 ? 0 : rng();
+    const divmod64_result got = divmod_preinv(hi, lo, d, reciprocal(d));
+    const divmod_result want = divmod_128_by_64(u128{hi, lo}, d);
+    ASSERT_EQ(got.quotient, want.quotient.lo) << hi << " " << lo << " / " << d;
+    ASSERT_EQ(got.remainder, want.remainder);
+    const divmod64_result narrow = divmod_narrow(hi, lo, d);
+    ASSERT_EQ(narrow.quotient, want.quotient.lo);
+    ASSERT_EQ(narrow.remainder, want.remainder);
+  }
 }
 
 // Every table entry is the 64-bit value nearest to the exact power (MPFR).
@@ -137,6 +156,25 @@ TEST(ExtendedArithmetic, NarrowingAgreesWithX87Conversions) {
       ASSERT_EQ(nf.bits, f_bits) << std::hex << nd.bits;
       EXPECT_EQ(nf.overflow, std::isinf(f));
     }
+  }
+}
+
+// Double to single on the bits against the hardware's conversion, which
+// rounds to nearest, ties to even, on every IEEE machine.
+TEST(ExtendedArithmetic, DoubleToSingleAgreesWithTheHardware) {
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 500000; ++i) {
+    std::uint64_t bits = rng();
+    if (i % 2 == 0) {  // aim at the single's range, its borders and subnormals
+      const std::uint64_t field = 1023 - 160 + rng() % 300;
+      bits = (bits & 0x800FFFFFFFFFFFFFu) | (field << 52);
+    }
+    if (i % 7 == 0) bits &= ~((std::uint64_t{1} << (rng() % 30)) - 1);  // ties
+    if (((bits >> 52) & 0x7FF) == 0x7FF) continue;
+    const float f = static_cast<float>(std::bit_cast<double>(bits));
+    const narrow_result n = narrow_double_to_single(bits);
+    ASSERT_EQ(n.bits, std::bit_cast<std::uint32_t>(f)) << std::hex << bits;
+    ASSERT_EQ(n.overflow, std::isinf(f)) << std::hex << bits;
   }
 }
 

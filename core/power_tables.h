@@ -1,12 +1,15 @@
+// The extended values nearest to the powers of ten the reader and the writer
+// scale with.
+#pragma once
+
 #include "extended.h"
 
-// The extended values nearest to the powers of ten the reader scales with.
 // Generated once by exact integer arithmetic (10^n rounded to a 64-bit
 // significand, to nearest, ties to even); tests/core checks every entry
 // against MPFR. Each entry is {significand, biased exponent}.
 
 namespace zembra::ext {
-namespace {
+namespace power_detail {
 
 struct power_entry {
   std::uint64_t significand;
@@ -14,7 +17,7 @@ struct power_entry {
 };
 
 // 10^n for n = 0..31; exact up to 10^27.
-constexpr power_entry kSmall[32] = {
+inline constexpr power_entry kSmall[32] = {
     {0x8000000000000000u, 16383},  // 1e0
     {0xA000000000000000u, 16386},  // 1e1
     {0xC800000000000000u, 16389},  // 1e2
@@ -50,7 +53,7 @@ constexpr power_entry kSmall[32] = {
 };
 
 // 10^(32 j) for j = 1..15.
-constexpr power_entry kMedium[15] = {
+inline constexpr power_entry kMedium[15] = {
     {0x9DC5ADA82B70B59Eu, 16489},  // 1e32
     {0xC2781F49FFCFA6D5u, 16595},  // 1e64
     {0xEFB3AB16C59B14A3u, 16701},  // 1e96
@@ -69,7 +72,7 @@ constexpr power_entry kMedium[15] = {
 };
 
 // 10^(512 k) for k = 1..9.
-constexpr power_entry kLarge[9] = {
+inline constexpr power_entry kLarge[9] = {
     {0xE319A0AEA60E91C7u, 18083},  // 1e512
     {0xC976758681750C17u, 19784},  // 1e1024
     {0xB2B8353B3993A7E4u, 21485},  // 1e1536
@@ -81,12 +84,17 @@ constexpr power_entry kLarge[9] = {
     {0xAE3511626ED559F0u, 31690},  // 1e4608
 };
 
-constexpr extended to_extended(power_entry e) { return make_extended(false, e.biased_exponent, e.significand); }
+constexpr extended to_extended(power_entry e) {
+  return make_extended(false, e.biased_exponent, e.significand);
+}
 
-}  // namespace
+}  // namespace power_detail
 
-extended pow10_small(int n) noexcept { return to_extended(kSmall[n]); }
-extended pow10_32(int j) noexcept { return to_extended(kMedium[j - 1]); }
-extended pow10_512(int k) noexcept { return to_extended(kLarge[k - 1]); }
+// 10^n, n = 0..31; exact up to 10^27.
+constexpr extended pow10_small(int n) noexcept { return power_detail::to_extended(power_detail::kSmall[n]); }
+// 10^(32 j), j = 1..15.
+constexpr extended pow10_32(int j) noexcept { return power_detail::to_extended(power_detail::kMedium[j - 1]); }
+// 10^(512 k), k = 1..9.
+constexpr extended pow10_512(int k) noexcept { return power_detail::to_extended(power_detail::kLarge[k - 1]); }
 
 }  // namespace zembra::ext
