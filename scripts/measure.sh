@@ -37,16 +37,9 @@ exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 10 -u "$fd" display || { echo "Xvfb did not start"; exit 1; }
-floor_line=$(DISPLAY=:$display QT_QPA_PLATFORM=xcb "$bin/zembra-startup" "$runs" "$work/zembra-floor")
-gui_line=$(DISPLAY=:$display QT_QPA_PLATFORM=xcb "$bin/zembra-startup" "$runs" "$work/zembra-gui")
-echo "$floor_line"
-echo "$gui_line"
-median() { sed -n "s/.*$1 \([0-9.]*\).*/\1/p"; }
-awk -v fp="$(echo "$floor_line" | median 'median first paint')" \
-    -v gp="$(echo "$gui_line" | median 'median first paint')" \
-    -v fm="$(echo "$floor_line" | median 'peak RSS')" \
-    -v gm="$(echo "$gui_line" | median 'peak RSS')" \
-    'BEGIN { printf "zembra-gui / zembra-floor: first paint %.2f, peak RSS %.2f (goal: at most 1.3 on both)\n", gp / fp, gm / fm }'
+# The two programs in turns, so that both meet the same load.
+DISPLAY=:$display QT_QPA_PLATFORM=xcb "$bin/zembra-startup" "$runs" "$work/zembra-floor" "$work/zembra-gui"
+echo "(goal: zembra-gui within 1.3 times zembra-floor on first paint and on peak RSS)"
 kill "$xvfb_pid"
 xvfb_pid=
 

@@ -1,9 +1,12 @@
-// zembra-startup: runs a Qt Widgets program several times with the first
-// paint hook preloaded and prints, for each run and as medians, the time
-// from fork to the first painted window, the time to exit and the peak
-// resident size (getrusage of the child, through wait4).
+// zembra-startup: runs Qt Widgets programs several times with the first
+// paint hook preloaded and prints, for each program, the medians of the time
+// from fork to the first painted window, the time to exit, the processor
+// time (user and system) and the peak resident size (getrusage of the child,
+// through wait4). Two programs are run in turns, A B A B ..., so that both
+// meet the same load on a busy machine, and the median of the ratios B/A of
+// neighbouring runs is printed too.
 //
-// Usage: zembra-startup RUNS PROGRAM [ARGS...]
+// Usage: zembra-startup RUNS PROGRAM_A [PROGRAM_B]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,8 +36,28 @@ double Median(std::vector<double> values) {
 struct Run {
   double paint_ms = -1;
   double exit_ms = 0;
+  double cpu_ms = 0;
   double peak_kib = 0;
 };
+
+struct Series {
+  std::vector<double> paint, exit, cpu, peak;
+  void Add(const Run& run) {
+    paint.push_back(run.paint_ms);
+    exit.push_back(run.exit_ms);
+    cpu.push_back(run.cpu_ms);
+    peak.push_back(run.peak_kib);
+  }
+  void Print(const char* name) const {
+    std::printf("%s: %zu runs, median first paint %.1f ms (min %.1f, max %.1f), exit %.1f ms, "
+                "processor %.1f ms, peak RSS %.0f KiB\n",
+                name, paint.size(), Median(paint), *std::min_element(paint.begin(), paint.end()),
+                *std::max_element(paint.begin(), paint.end()), Median(exit), Median(cpu),
+                Median(peak));
+  }
+};
+
+double Ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
 
 bool RunOnce(char** argv, Run& run) {
   int fds[2];
@@ -62,6 +85,7 @@ bool RunOnce(char** argv, Run& run) {
   const long long end = MonotonicNanoseconds();
   if (!text.empty()) run.paint_ms = static_cast<double>(std::atoll(text.c_str()) - start) / 1e6;
   run.exit_ms = static_cast<double>(end - start) / 1e6;
+  run.cpu_ms = Ms(usage.ru_utime) + Ms(usage.ru_stime);
   run.peak_kib = static_cast<double>(usage.ru_maxrss);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.paint_ms >= 0;
 }
@@ -69,27 +93,38 @@ bool RunOnce(char** argv, Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: zembra-startup RUNS PROGRAM [ARGS...]\n");
+  if (argc < 3 || argc > 4) {
+    std::fprintf(stderr, "usage: zembra-startup RUNS PROGRAM_A [PROGRAM_B]\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
-  std::vector<double> paint, exit, peak;
+  const int programs = argc - 2;
+  Series series[2];
+  std::vector<double> paint_ratio, cpu_ratio, peak_ratio;
   for (int i = 0; i < runs; ++i) {
-    Run run;
-    if (!RunOnce(argv + 2, run)) {
-      std::fprintf(stderr, "run %d of %s failed (no first paint or a non-zero exit)\n", i + 1, argv[2]);
-      return 1;
+    Run run[2];
+    for (int p = 0; p < programs; ++p) {
+      char* program[] = {argv[2 + p], nullptr};
+      if (!RunOnce(program, run[p])) {
+        std::fprintf(stderr, "run %d of %s failed (no first paint or a non-zero exit)\n", i + 1,
+                     argv[2 + p]);
+        return 1;
+      }
     }
-    // The first run warms the file cache; it is not counted.
+    // The first round warms the file cache; it is not counted.
     if (i == 0 && runs > 1) continue;
-    paint.push_back(run.paint_ms);
-    exit.push_back(run.exit_ms);
-    peak.push_back(run.peak_kib);
+    for (int p = 0; p < programs; ++p) series[p].Add(run[p]);
+    if (programs == 2) {
+      paint_ratio.push_back(run[1].paint_ms / run[0].paint_ms);
+      cpu_ratio.push_back(run[1].cpu_ms / run[0].cpu_ms);
+      peak_ratio.push_back(run[1].peak_kib / run[0].peak_kib);
+    }
   }
-  std::printf("%s: %zu runs, median first paint %.1f ms (min %.1f, max %.1f), exit %.1f ms, "
-              "peak RSS %.0f KiB\n",
-              argv[2], paint.size(), Median(paint), *std::min_element(paint.begin(), paint.end()),
-              *std::max_element(paint.begin(), paint.end()), Median(exit), Median(peak));
+  for (int p = 0; p < programs; ++p) series[p].Print(argv[2 + p]);
+  if (programs == 2) {
+    std::printf("ratio B/A, median of neighbouring runs: first paint %.2f, processor %.2f, "
+                "peak RSS %.2f\n",
+                Median(paint_ratio), Median(cpu_ratio), Median(peak_ratio));
+  }
   return 0;
 }
