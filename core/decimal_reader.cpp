@@ -72,8 +72,24 @@ constexpr std::uint64_t parse_eight_digits(std::uint64_t v) noexcept {
   return ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+#define ZEMBRA_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define ZEMBRA_NOINLINE __declspec(noinline)
+#else
+#define ZEMBRA_NOINLINE
+#endif
+
+// The digits after the 64-bit integer is full, one rounded step each; kept
+// out of line so the common short texts do not pay for its registers.
+ZEMBRA_NOINLINE const char* read_wide_digits(const char* p, const char* end,
+                                             mantissa_accumulator& m) noexcept {
+  for (; p != end && is_digit(*p); ++p) m.push_wide(static_cast<unsigned>(*p - '0'));
+  return p;
+}
+
 // Reads a run of digits into the accumulator and returns where it ends.
-const char* read_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept {
+inline const char* read_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept {
   if (!m.wide) {
     std::uint64_t v = m.small;
     // Eight digits at a time while they cannot overflow (v < 10^11), then one
@@ -86,13 +102,16 @@ const char* read_digits(const char* p, const char* end, mantissa_accumulator& m)
     }
     for (; p != end && is_digit(*p); ++p) {
       const auto d = static_cast<unsigned>(*p - '0');
-      if (v > 1844674407370955161u || (v == 1844674407370955161u && d > 5)) break;
+      // Below 10^18 any digit fits; from there, only while v * 10 + d < 2^64.
+      if (v >= 1000000000000000000u &&
+          (v > 1844674407370955161u || (v == 1844674407370955161u && d > 5))) {
+        break;
+      }
       v = v * 10 + d;
     }
     m.small = v;
   }
-  for (; p != end && is_digit(*p); ++p) m.push_wide(static_cast<unsigned>(*p - '0'));
-  return p;
+  return p != end && is_digit(*p) ? read_wide_digits(p, end, m) : p;
 }
 
 // v * 10^p for p > 0, or v / 10^q for p = -q < 0, by the three power tables:
@@ -177,8 +196,7 @@ ExtendedResult scale_parsed(const parsed_decimal& d) noexcept {
 }
 
 // Rounds a 64-bit significand (bit 63 set) with unbiased exponent e to a
-// double: the second rounding of the fast path, for results well inside
-// the normal range.
+// double whose exponent lies inside the normal range even after a carry.
 constexpr std::uint64_t round_to_double(bool negative, std::uint64_t sig, int e) {
   constexpr int drop = 64 - binary64.precision;
   constexpr std::uint64_t half = std::uint64_t{1} << (drop - 1);
@@ -194,65 +212,93 @@ constexpr std::uint64_t round_to_double(bool negative, std::uint64_t sig, int e)
          (static_cast<std::uint64_t>(e + binary64.bias) << binary64.fraction_bits) | fraction;
 }
 
-constexpr int kFastPower = 27;  // the powers of ten up to here are exact
+// The short road, for a mantissa below 2^64 and a power below 10^512: the
+// same table steps and roundings as the general road, in straight-line code
+// on a normalized significand. Its values stay far inside the extended
+// range, so no step can overflow or underflow there.
+struct normal_value {
+  std::uint64_t sig;  // bit 63 set
+  int e;              // value = sig * 2^(e - 63)
+};
 
-// Reciprocals of the exact powers' significands, so that the fast road
+constexpr int kShortPowerLimit = 512;
+
+// Reciprocals of the table entries' significands, so that the short road
 // divides by multiplying.
-constexpr auto kFastReciprocals = [] {
-  std::array<std::uint64_t, kFastPower + 1> r{};
-  for (int n = 0; n <= kFastPower; ++n) r[n] = ext::reciprocal(ext::pow10_small(n).significand);
+constexpr auto kSmallReciprocals = [] {
+  std::array<std::uint64_t, 32> r{};
+  for (int n = 0; n < 32; ++n) r[static_cast<std::size_t>(n)] = ext::reciprocal(ext::pow10_small(n).significand);
+  return r;
+}();
+constexpr auto kMediumReciprocals = [] {
+  std::array<std::uint64_t, 16> r{};
+  for (int j = 1; j < 16; ++j) r[static_cast<std::size_t>(j)] = ext::reciprocal(ext::pow10_32(j).significand);
   return r;
 }();
 
-// The commonest texts: a mantissa below 2^64 and a power within 10^+-27,
-// where the power is exact and one rounded multiplication or division gives
-// the extended value. Straight-line code with the same two roundings as the
-// general road (to 64 bits, then to 53); the result stays far from the
-// double's borders. Returns the double's bits.
-std::uint64_t fast_double(bool negative, std::uint64_t m, int power) noexcept {
-  const int lz = std::countl_zero(m);
-  const std::uint64_t a = m << lz;  // m = a * 2^-lz
-  const extended ten = ext::pow10_small(power < 0 ? -power : power);
-  const std::uint64_t b = ten.significand;
-  const int b_exp = ten.biased_exponent() - ext::kExtBias;  // 10^n = b * 2^(b_exp - 63)
-  std::uint64_t sig;
-  int e;
-  if (power >= 0) {
-    ext::u128 prod = ext::mul_64x64(a, b);
-    e = 64 - lz + b_exp;
-    if ((prod.hi >> 63) == 0) {
-      prod = ext::shift_left(prod, 1);
-      --e;
-    }
-    sig = prod.hi;
-    constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    if (prod.lo > half || (prod.lo == half && (sig & 1u) != 0)) {
-      if (++sig == 0) {
-        sig = half;
-        ++e;
-      }
-    }
-  } else {
-    // a * 2^64 / b = q + r / b; q has a 65th bit when a >= b.
-    const bool high = a >= b;
-    const ext::divmod64_result d =
-        ext::divmod_preinv(high ? a - b : a, 0, b, kFastReciprocals[static_cast<std::size_t>(-power)]);
-    e = 63 - lz - b_exp - (high ? 0 : 1);
-    bool up;
-    if (high) {
-      sig = (std::uint64_t{1} << 63) | (d.quotient >> 1);
-      up = (d.quotient & 1u) != 0 && (d.remainder != 0 || (sig & 1u) != 0);
-    } else {
-      sig = d.quotient;
-      const std::uint64_t gap = b - d.remainder;  // 2r > b exactly when r > gap
-      up = d.remainder > gap || (d.remainder == gap && (sig & 1u) != 0);
-    }
-    if (up && ++sig == 0) {
-      sig = std::uint64_t{1} << 63;
-      ++e;
-    }
+// round(v * p), p a table entry.
+inline normal_value step_mul(normal_value v, extended p) noexcept {
+  ext::u128 prod = ext::mul_64x64(v.sig, p.significand);
+  int e = v.e + (p.biased_exponent() - ext::kExtBias) + 1;
+  if ((prod.hi >> 63) == 0) {
+    prod = ext::shift_left(prod, 1);
+    --e;
   }
-  return round_to_double(negative, sig, e);
+  std::uint64_t sig = prod.hi;
+  constexpr std::uint64_t half = std::uint64_t{1} << 63;
+  // The product is exact in 128 bits: no sticky bits below.
+  if ((prod.lo > half || (prod.lo == half && (sig & 1u) != 0)) && ++sig == 0) {
+    sig = half;
+    ++e;
+  }
+  return {sig, e};
+}
+
+// round(v / p), p a table entry with its reciprocal.
+inline normal_value step_div(normal_value v, extended p, std::uint64_t reciprocal) noexcept {
+  const std::uint64_t b = p.significand;
+  // v.sig * 2^64 / b = q + r / b; q has a 65th bit when v.sig >= b.
+  const bool high = v.sig >= b;
+  const ext::divmod64_result d = ext::divmod_preinv(high ? v.sig - b : v.sig, 0, b, reciprocal);
+  int e = v.e - (p.biased_exponent() - ext::kExtBias) - (high ? 0 : 1);
+  std::uint64_t sig;
+  bool up;
+  if (high) {
+    sig = (std::uint64_t{1} << 63) | (d.quotient >> 1);
+    up = (d.quotient & 1u) != 0 && (d.remainder != 0 || (sig & 1u) != 0);
+  } else {
+    sig = d.quotient;
+    const std::uint64_t gap = b - d.remainder;  // 2r > b exactly when r > gap
+    up = d.remainder > gap || (d.remainder == gap && (sig & 1u) != 0);
+  }
+  if (up && ++sig == 0) {
+    sig = std::uint64_t{1} << 63;
+    ++e;
+  }
+  return {sig, e};
+}
+
+// The double of m * 10^power by the short road; |power| < 512, m != 0.
+ext::narrow_result short_road_double(bool negative, std::uint64_t m, int power) noexcept {
+  const int lz = std::countl_zero(m);
+  normal_value v{m << lz, 63 - lz};
+  const bool up = power > 0;
+  const int n = up ? power : -power;
+  const auto small = static_cast<std::size_t>(n % 32);
+  const auto medium = static_cast<std::size_t>(n / 32);
+  if (small != 0) {
+    const extended p = ext::pow10_small(static_cast<int>(small));
+    v = up ? step_mul(v, p) : step_div(v, p, kSmallReciprocals[small]);
+  }
+  if (medium != 0) {
+    const extended p = ext::pow10_32(static_cast<int>(medium));
+    v = up ? step_mul(v, p) : step_div(v, p, kMediumReciprocals[medium]);
+  }
+  if (v.e >= binary64.min_exponent() && v.e < binary64.max_exponent()) {
+    return {round_to_double(negative, v.sig, v.e), false};
+  }
+  // Near or beyond the double's borders: the general narrowing.
+  return ext::narrow(ext::make_extended(negative, v.e + ext::kExtBias, v.sig), binary64);
 }
 
 }  // namespace
@@ -266,9 +312,12 @@ PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
   const parsed_decimal d = parse(text, decimal_separator);
   if (d.error != ConvertError::none) return {0, d.error};
   std::uint64_t double_bits;
-  if (!d.mantissa.wide && d.mantissa.small != 0 && d.power >= -kFastPower &&
-      d.power <= kFastPower) {
-    double_bits = fast_double(d.negative, d.mantissa.small, static_cast<int>(d.power));
+  if (!d.mantissa.wide && d.mantissa.small != 0 && d.power > -kShortPowerLimit &&
+      d.power < kShortPowerLimit) {
+    const ext::narrow_result as_double =
+        short_road_double(d.negative, d.mantissa.small, static_cast<int>(d.power));
+    if (as_double.overflow) return {0, ConvertError::too_large};
+    double_bits = as_double.bits;
   } else {
     const ExtendedResult read = scale_parsed(d);
     if (!read.ok()) return {0, read.error};

@@ -198,11 +198,12 @@ TEST(ReadDecimalExtended, ExtendedRangeBorders) {
   EXPECT_TRUE(ReadDecimalExtended("1E-4960").value.is_zero());
 }
 
-// Short mantissas with small powers take a straight-line road; it must give
-// what the general road (read in extended, then narrow) gives.
-TEST(DecimalToPattern, ShortTextsAgreeWithTheGeneralRoad) {
+// Mantissas below 2^64 with powers below 10^512 take a straight-line road;
+// it must give what the general road (read in extended, then narrow) gives,
+// also at the double's borders.
+TEST(DecimalToPattern, ShortRoadAgreesWithTheGeneralRoad) {
   std::mt19937_64 rng(42);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 300000; ++i) {
     const int digits = static_cast<int>(rng() % 20) + 1;
     std::string text = rng() % 2 ? "-" : "";
     std::string mantissa;
@@ -210,11 +211,18 @@ TEST(DecimalToPattern, ShortTextsAgreeWithTheGeneralRoad) {
     const int point = static_cast<int>(rng() % static_cast<unsigned>(digits + 1));
     text += mantissa.substr(0, static_cast<std::size_t>(point)) + "." +
             mantissa.substr(static_cast<std::size_t>(point));
-    text += "E" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    // Mostly small powers, some out to the borders of the double and beyond.
+    const int power = i % 4 == 0 ? static_cast<int>(rng() % 1101) - 550
+                                 : static_cast<int>(rng() % 61) - 30;
+    text += "E" + std::to_string(power);
     const ExtendedResult read = ReadDecimalExtended(text);
     ASSERT_TRUE(read.ok()) << text;
     const ext::narrow_result d = ext::narrow(read.value, binary64);
-    ASSERT_EQ(DecimalToPattern(text, pw64).pattern, d.bits) << text;
+    const PatternResult got = DecimalToPattern(text, pw64);
+    ASSERT_EQ(got.ok(), !d.overflow) << text;
+    if (got) {
+      ASSERT_EQ(got.pattern, d.bits) << text;
+    }
   }
 }
 
