@@ -66,7 +66,11 @@ qsizetype TUpperEdit::Room() const {
 
 void TUpperEdit::InsertTyped(const QString& text) {
   if (isReadOnly()) return;
-  insert(Upper(text).left(Room()));
+  const QString piece = Upper(text).left(Room());
+  // Nothing fits and nothing is replaced: the text stays, and no change is
+  // announced (the line edit would announce one all the same).
+  if (piece.isEmpty() && !hasSelectedText()) return;
+  insert(piece);
 }
 
 void TUpperEdit::PasteFrom(QClipboard::Mode mode) {

@@ -86,6 +86,7 @@ class EditCommandsTest : public QObject {
   void reversedPaste();
   void reversedPasteOfSameTextRunsNoConversion_data();
   void reversedPasteOfSameTextRunsNoConversion();
+  void pasteIntoFullFieldChangesNothing();
   void hugeClipboardText();
 };
 
@@ -349,6 +350,25 @@ void EditCommandsTest::reversedPasteOfSameTextRunsNoConversion() {
   QSignalSpy changed(f->Edit2, &QLineEdit::textChanged);
   f->PasteSpecial1->trigger();
   QCOMPARE(f->Edit2->text(), QStringLiteral("C0490FDB"));
+  QCOMPARE(changed.count(), 0);
+  QCOMPARE(f->Edit1->text(), QStringLiteral("MARK"));
+}
+
+// Shift+Insert into a full Edit2 with nothing selected inserts nothing; the
+// line edit used to announce a change all the same, and Edit2's conversion
+// rewrote Edit1.
+void EditCommandsTest::pasteIntoFullFieldChangesNothing() {
+  FormFixture f;
+  QVERIFY(f.Show());
+  FormFixture::Type(f->Edit2, QStringLiteral("3F800000"));
+  f->Edit1->SetText(QStringLiteral("MARK"));
+  f->Edit2->setFocus();
+  f->Edit2->deselect();
+  f->Edit2->setCursorPosition(8);
+  SetClipboard(QStringLiteral("5"));
+  QSignalSpy changed(f->Edit2, &QLineEdit::textChanged);
+  QTest::keyClick(f->Edit2, Qt::Key_Insert, Qt::ShiftModifier);
+  QCOMPARE(f->Edit2->text(), QStringLiteral("3F800000"));
   QCOMPARE(changed.count(), 0);
   QCOMPARE(f->Edit1->text(), QStringLiteral("MARK"));
 }
