@@ -27,21 +27,6 @@ struct mantissa_accumulator {
   extended value_wide{};
   ext::status st{};
 
-  // The step after the 64-bit integer is full: rounded extended arithmetic.
-  void push_wide(unsigned digit) noexcept {
-    if (!wide) {
-      wide = true;
-      value_wide = ext::from_uint64(small);
-    }
-    if (st.overflow) return;  // the reading has failed; only the syntax is still checked
-    value_wide = ext::mul_uint(value_wide, 10, st);
-    // Once a unit in the last place is 32 or more, a digit is less than half
-    // of it and the sum rounds back to M.
-    if (digit != 0 && value_wide.biased_exponent() - ext::kExtBias - 63 < 5) {
-      value_wide = ext::add(value_wide, ext::from_uint64(digit), st);
-    }
-  }
-
   extended value() const noexcept { return wide ? value_wide : ext::from_uint64(small); }
   bool overflow() const noexcept { return st.overflow; }
 };
@@ -80,11 +65,69 @@ constexpr std::uint64_t parse_eight_digits(std::uint64_t v) noexcept {
 #define ZEMBRA_NOINLINE
 #endif
 
-// The digits after the 64-bit integer is full, one rounded step each; kept
-// out of line so the common short texts do not pay for its registers.
+// The digits after the 64-bit integer is full: M := round(M * 10), then
+// M := round(M + d), each to a 64-bit significand, to nearest, ties to even.
+// M is an integer of 64 bits or more here, held as sig * 2^(e - 63) with sig
+// normalized; both steps are exact in 128 bits before their rounding. Kept
+// out of line so that the common short texts do not pay for its registers.
 ZEMBRA_NOINLINE const char* read_wide_digits(const char* p, const char* end,
                                              mantissa_accumulator& m) noexcept {
-  for (; p != end && is_digit(*p); ++p) m.push_wide(static_cast<unsigned>(*p - '0'));
+  constexpr int kMaxExponent = ext::kExtMaxBiased - 1 - ext::kExtBias;  // 16383
+  std::uint64_t sig;
+  std::int64_t e;
+  if (m.wide) {
+    sig = m.value_wide.significand;
+    e = m.value_wide.biased_exponent() - ext::kExtBias;
+  } else {
+    // small * 10 + d would pass 2^64: small is at least 2^60, and after the
+    // first multiplication M is at least 2^63.
+    const int lz = std::countl_zero(m.small);
+    sig = m.small << lz;
+    e = 63 - lz;
+    m.wide = true;
+  }
+  // Rounds the integer v (2^63 <= v < 2^69) to 64 bits; returns the
+  // significand and sets e.
+  const auto round_integer = [&e](ext::u128 v) {
+    const int bits = 128 - ext::leading_zeros(v);
+    e = bits - 1;
+    if (bits <= 64) return v.lo << (64 - bits);
+    const int shift = bits - 64;
+    std::uint64_t out = (v.hi << (64 - shift)) | (v.lo >> shift);
+    const std::uint64_t rest = v.lo & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if ((rest > half || (rest == half && (out & 1u) != 0)) && ++out == 0) {
+      out = std::uint64_t{1} << 63;
+      ++e;
+    }
+    return out;
+  };
+  for (; p != end && is_digit(*p); ++p) {
+    if (m.st.overflow) continue;  // the reading has failed; only the syntax is checked
+    const auto digit = static_cast<unsigned>(*p - '0');
+    // round(M * 10): sig * 10 has 67 or 68 bits; keep the top 64.
+    const ext::u128 t = ext::mul_64x64(sig, 10);
+    const int shift = 64 - std::countl_zero(t.hi);  // 3 or 4
+    std::uint64_t kept = (t.hi << (64 - shift)) | (t.lo >> shift);
+    const std::uint64_t rest = t.lo & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    e += shift;
+    if ((rest > half || (rest == half && (kept & 1u) != 0)) && ++kept == 0) {
+      kept = std::uint64_t{1} << 63;
+      ++e;
+    }
+    sig = kept;
+    // round(M + d): once a unit in the last place is 32 or more, d is less
+    // than half of it and the sum rounds back to M.
+    if (digit != 0 && e - 63 < 5) {
+      // M = sig * 2^(e - 63) is an integer below 2^68.
+      const ext::u128 sum = ext::add(ext::shift_left(ext::u128{0, sig}, static_cast<int>(e - 63)),
+                                     ext::u128{0, digit});
+      sig = round_integer(sum);
+    }
+    if (e > kMaxExponent) m.st.overflow = true;
+  }
+  if (!m.st.overflow) m.value_wide = ext::make_extended(false, static_cast<int>(e) + ext::kExtBias, sig);
   return p;
 }
 
