@@ -245,7 +245,8 @@ constexpr std::uint64_t round_to_double(bool negative, std::uint64_t sig, int e)
   constexpr std::uint64_t half = std::uint64_t{1} << (drop - 1);
   const std::uint64_t rest = sig & ((half << 1) - 1);
   std::uint64_t kept = sig >> drop;
-  if (rest > half || (rest == half && (kept & 1u) != 0)) ++kept;
+  // Branch-free: the rounding direction is as good as random.
+  kept += static_cast<std::uint64_t>((rest > half) | ((rest == half) & (kept & 1u)));
   if (kept >> binary64.precision) {
     kept >>= 1;
     ++e;
@@ -290,7 +291,8 @@ inline normal_value step_mul(normal_value v, extended p) noexcept {
   std::uint64_t sig = prod.hi;
   constexpr std::uint64_t half = std::uint64_t{1} << 63;
   // The product is exact in 128 bits: no sticky bits below.
-  if ((prod.lo > half || (prod.lo == half && (sig & 1u) != 0)) && ++sig == 0) {
+  sig += static_cast<std::uint64_t>((prod.lo > half) | ((prod.lo == half) & (sig & 1u)));
+  if (sig == 0) {  // carried out of the significand
     sig = half;
     ++e;
   }
@@ -304,17 +306,15 @@ inline normal_value step_div(normal_value v, extended p, std::uint64_t reciproca
   const bool high = v.sig >= b;
   const ext::divmod64_result d = ext::divmod_preinv(high ? v.sig - b : v.sig, 0, b, reciprocal);
   int e = v.e - (p.biased_exponent() - ext::kExtBias) - (high ? 0 : 1);
-  std::uint64_t sig;
-  bool up;
-  if (high) {
-    sig = (std::uint64_t{1} << 63) | (d.quotient >> 1);
-    up = (d.quotient & 1u) != 0 && (d.remainder != 0 || (sig & 1u) != 0);
-  } else {
-    sig = d.quotient;
-    const std::uint64_t gap = b - d.remainder;  // 2r > b exactly when r > gap
-    up = d.remainder > gap || (d.remainder == gap && (sig & 1u) != 0);
-  }
-  if (up && ++sig == 0) {
+  // Both cases computed and one chosen, without branches: which one applies
+  // is as good as random.
+  const std::uint64_t high_sig = (std::uint64_t{1} << 63) | (d.quotient >> 1);
+  const bool high_up = ((d.quotient & 1u) != 0) & ((d.remainder != 0) | ((high_sig & 1u) != 0));
+  const std::uint64_t gap = b - d.remainder;  // 2r > b exactly when r > gap
+  const bool low_up = (d.remainder > gap) | ((d.remainder == gap) & ((d.quotient & 1u) != 0));
+  std::uint64_t sig = high ? high_sig : d.quotient;
+  sig += static_cast<std::uint64_t>(high ? high_up : low_up);
+  if (sig == 0) {  // carried out of the significand
     sig = std::uint64_t{1} << 63;
     ++e;
   }

@@ -201,7 +201,8 @@ narrow_result narrow_double_to_single(std::uint64_t bits) noexcept {
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   const std::uint64_t rest = sig & ((half << 1) - 1);
   std::uint64_t kept = sig >> drop;
-  if (rest > half || (rest == half && (kept & 1u) != 0)) ++kept;
+  // Branch-free: the rounding direction is as good as random.
+  kept += static_cast<std::uint64_t>((rest > half) | ((rest == half) & (kept & 1u)));
   // Subnormal: the kept bits are the fraction; a carry makes the smallest normal.
   if (single_field < 1) return {sign_bit | kept, false};
   int out_field = single_field;
