@@ -46,13 +46,12 @@ extended round_pack(bool sign, int exponent, u128 sig, bool sticky, status& st) 
 
   std::uint64_t hi = sig.hi;
   const std::uint64_t lo = sig.lo;
-  const bool round_up = lo > kTopBit || (lo == kTopBit && (sticky || (hi & 1u) != 0));
-  if (round_up) {
-    ++hi;
-    if (hi == 0) {  // carried out of the significand: 1.111... became 10.000...
-      hi = kTopBit;
-      ++exponent;
-    }
+  // Branch-free: the rounding direction is as good as random.
+  const bool up = (lo > kTopBit) | ((lo == kTopBit) & (sticky | ((hi & 1u) != 0)));
+  hi += static_cast<std::uint64_t>(up);
+  if (up && hi == 0) {  // carried out of the significand: 1.111... became 10.000...
+    hi = kTopBit;
+    ++exponent;
   }
   if ((hi & kTopBit) == 0) return make_extended(sign, 0, hi);  // subnormal (or zero)
   if (exponent >= kExtMaxBiased) {
@@ -225,9 +224,10 @@ std::uint64_t round_to_uint64(extended v) noexcept {
   bool sticky = false;
   // Integer part in .hi, the first 64 fraction bits in .lo.
   const u128 split = shift_right_jam(u128{x.significand, 0}, 63 - point, sticky);
-  std::uint64_t n = split.hi;
-  if (split.lo > kTopBit || (split.lo == kTopBit && (sticky || (n & 1u) != 0))) ++n;
-  return n;
+  const std::uint64_t n = split.hi;
+  // Branch-free: the rounding direction is as good as random.
+  return n + static_cast<std::uint64_t>((split.lo > kTopBit) |
+                                        ((split.lo == kTopBit) & (sticky | ((n & 1u) != 0))));
 }
 
 }  // namespace zembra::ext
