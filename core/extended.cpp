@@ -98,13 +98,6 @@ extended mul(extended a, extended b, status& st) noexcept {
                     mul_64x64(x.significand, y.significand), false, st);
 }
 
-extended mul_uint(extended a, std::uint32_t k, status& st) noexcept {
-  if (a.is_zero() || k == 0) return signed_zero(a.sign());
-  const unpacked x = unpack(a);
-  // x * k = (sx * k) * 2^(ex - bias - 63), exact in 128 bits.
-  return round_pack(x.sign, x.exponent + 64, mul_64x64(x.significand, k), false, st);
-}
-
 extended div(extended a, extended b, status& st) noexcept {
   const bool sign = a.sign() != b.sign();
   if (a.is_zero()) return signed_zero(sign);
@@ -143,15 +136,6 @@ extended add(extended a, extended b, status& st) noexcept {
   const u128 big{x.significand >> 1, x.significand << 63};
   const u128 small = shift_right_jam(u128{y.significand, 0}, 1 + (x.exponent - y.exponent), sticky);
   return round_pack(x.sign, x.exponent + 1, ext::add(big, small), sticky, st);
-}
-
-int compare_magnitude(extended a, extended b) noexcept {
-  if (a.is_zero() || b.is_zero()) return (a.is_zero() ? 0 : 1) - (b.is_zero() ? 0 : 1);
-  const unpacked x = unpack(a);
-  const unpacked y = unpack(b);
-  if (x.exponent != y.exponent) return x.exponent < y.exponent ? -1 : 1;
-  if (x.significand != y.significand) return x.significand < y.significand ? -1 : 1;
-  return 0;
 }
 
 narrow_result narrow(extended v, const binary_format& fmt) noexcept {

@@ -55,15 +55,9 @@ extended from_binary(std::uint64_t bits, const binary_format& fmt) noexcept;
 extended mul(extended a, extended b, status& st) noexcept;
 extended div(extended a, extended b, status& st) noexcept;  // b must not be zero
 extended add(extended a, extended b, status& st) noexcept;  // operands of the same sign
-// a * k rounded, for a finite a and a small integer k: the same result as
-// mul(a, from_uint64(k)), with one operand fewer to take apart.
-extended mul_uint(extended a, std::uint32_t k, status& st) noexcept;
 constexpr extended negate(extended a) {
   return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000u)};
 }
-
-// -1, 0 or 1 as |a| is below, equal to or above |b|; finite operands.
-int compare_magnitude(extended a, extended b) noexcept;
 
 // Rounds a finite extended value to binary32 or binary64, to nearest, ties to
 // even, with subnormal results. `overflow` is set (and the bits are those of

@@ -113,9 +113,6 @@ TEST(ExtendedArithmetic, AgreesWithX87OnRandomOperands) {
     const extended product = mul(a, b, st);
     expect_same(product, la * lb, "mul", a, b);
     EXPECT_EQ(st.overflow, std::isinf(la * lb));
-    status sk;
-    const auto k = static_cast<std::uint32_t>(b.significand >> 60);  // 0 to 15
-    expect_same(mul_uint(a, k, sk), la * static_cast<long double>(k), "mul_uint", a, b);
     if (!b.is_zero()) {
       status sd;
       const extended quotient = div(a, b, sd);
@@ -126,8 +123,6 @@ TEST(ExtendedArithmetic, AgreesWithX87OnRandomOperands) {
       status sa;
       expect_same(add(a, b, sa), la + lb, "add", a, b);
     }
-    const long double lmag_a = la < 0 ? -la : la, lmag_b = lb < 0 ? -lb : lb;
-    EXPECT_EQ(compare_magnitude(a, b), (lmag_a > lmag_b) - (lmag_a < lmag_b));
   }
 }
 
