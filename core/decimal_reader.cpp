@@ -12,7 +12,9 @@ namespace {
 
 using ext::extended;
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The exponent digits are read until their value reaches this.
 constexpr int kExponentStop = 500;
@@ -45,8 +47,8 @@ inline std::uint64_t load_eight(const char* p) noexcept {
 
 // True when all eight bytes of the word are the characters 0-9.
 constexpr bool is_eight_digits(std::uint64_t v) noexcept {
-  return ((v & 0xF0F0F0F0F0F0F0F0u) |
-          (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) == 0x3333333333333333u;
+  return ((v & 0xF0F0F0F0F0F0F0F0u) | (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+         0x3333333333333333u;
 }
 
 // The value of eight digit characters, the first most significant: pairs,
@@ -127,7 +129,8 @@ ZEMBRA_NOINLINE const char* read_wide_digits(const char* p, const char* end,
     }
     if (e > kMaxExponent) m.st.overflow = true;
   }
-  if (!m.st.overflow) m.value_wide = ext::make_extended(false, static_cast<int>(e) + ext::kExtBias, sig);
+  if (!m.st.overflow)
+    m.value_wide = ext::make_extended(false, static_cast<int>(e) + ext::kExtBias, sig);
   return p;
 }
 
@@ -271,12 +274,14 @@ constexpr int kShortPowerLimit = 512;
 // divides by multiplying.
 constexpr auto kSmallReciprocals = [] {
   std::array<std::uint64_t, 32> r{};
-  for (int n = 0; n < 32; ++n) r[static_cast<std::size_t>(n)] = ext::reciprocal(ext::pow10_small(n).significand);
+  for (int n = 0; n < 32; ++n)
+    r[static_cast<std::size_t>(n)] = ext::reciprocal(ext::pow10_small(n).significand);
   return r;
 }();
 constexpr auto kMediumReciprocals = [] {
   std::array<std::uint64_t, 16> r{};
-  for (int j = 1; j < 16; ++j) r[static_cast<std::size_t>(j)] = ext::reciprocal(ext::pow10_32(j).significand);
+  for (int j = 1; j < 16; ++j)
+    r[static_cast<std::size_t>(j)] = ext::reciprocal(ext::pow10_32(j).significand);
   return r;
 }();
 

@@ -69,7 +69,9 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // ceil(d / 65536) for any sign of d.
-constexpr int ceil_div_65536(int d) { return d >= 0 ? (d + 65535) / 65536 : -((-d) / 65536); }
+constexpr int ceil_div_65536(int d) {
+  return d >= 0 ? (d + 65535) / 65536 : -((-d) / 65536);
+}
 
 char* write_text(char* out, const char* text) {
   const std::size_t n = std::strlen(text);

@@ -24,10 +24,14 @@ constexpr unpacked unpack(extended v) {
   return {v.sign(), e - lz, v.significand << lz};
 }
 
-constexpr extended signed_zero(bool sign) { return make_extended(sign, 0, 0); }
+constexpr extended signed_zero(bool sign) {
+  return make_extended(sign, 0, 0);
+}
 
 // Significand and sign of an infinity.
-constexpr extended infinity(bool sign) { return make_extended(sign, kExtMaxBiased, kTopBit); }
+constexpr extended infinity(bool sign) {
+  return make_extended(sign, kExtMaxBiased, kTopBit);
+}
 
 }  // namespace
 
@@ -179,7 +183,8 @@ narrow_result narrow_double_to_single(std::uint64_t bits) noexcept {
   const std::uint64_t sig =
       (bits & ((std::uint64_t{1} << binary64.fraction_bits) - 1)) | (std::uint64_t{1} << 52);
   const int single_field = field - binary64.bias + binary32.bias;
-  const int drop = binary64.precision - binary32.precision + (single_field < 1 ? 1 - single_field : 0);
+  const int drop =
+      binary64.precision - binary32.precision + (single_field < 1 ? 1 - single_field : 0);
   if (drop > 54) return {sign_bit, false};  // below half the smallest subnormal
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   const std::uint64_t rest = sig & ((half << 1) - 1);
@@ -202,7 +207,7 @@ narrow_result narrow_double_to_single(std::uint64_t bits) noexcept {
 std::uint64_t round_to_uint64(extended v) noexcept {
   if (v.is_zero()) return 0;
   const unpacked x = unpack(v);
-  const int point = x.exponent - kExtBias;  // value = significand * 2^(point - 63)
+  const int point = x.exponent - kExtBias;    // value = significand * 2^(point - 63)
   if (point >= 64) return ~std::uint64_t{0};  // outside the contract; saturate
   if (point == 63) return x.significand;
   bool sticky = false;

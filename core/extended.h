@@ -14,8 +14,8 @@
 namespace zembra::ext {
 
 struct extended {
-  std::uint64_t significand = 0;   // bit 63 is the integer bit
-  std::uint16_t sign_exponent = 0; // bit 15 the sign, bits 14-0 the biased exponent
+  std::uint64_t significand = 0;    // bit 63 is the integer bit
+  std::uint16_t sign_exponent = 0;  // bit 15 the sign, bits 14-0 the biased exponent
 
   constexpr bool sign() const { return (sign_exponent & 0x8000u) != 0; }
   constexpr int biased_exponent() const { return sign_exponent & 0x7FFF; }
@@ -36,8 +36,8 @@ struct status {
 };
 
 constexpr extended make_extended(bool sign, int biased_exponent, std::uint64_t significand) {
-  return {significand,
-          static_cast<std::uint16_t>((sign ? 0x8000u : 0u) | static_cast<unsigned>(biased_exponent))};
+  return {significand, static_cast<std::uint16_t>((sign ? 0x8000u : 0u) |
+                                                  static_cast<unsigned>(biased_exponent))};
 }
 
 // Rounds sig * 2^(exponent - 16383 - 127) (+ a fraction of one unit of sig's

@@ -7,11 +7,11 @@
 namespace zembra {
 
 struct binary_format {
-  int total_bits;      // width of the encoding
-  int fraction_bits;   // stored fraction bits (binary32/64: without the hidden bit)
-  int exponent_bits;   // width of the biased exponent field
-  int bias;            // exponent bias
-  int precision;       // significant bits, the integer bit included
+  int total_bits;     // width of the encoding
+  int fraction_bits;  // stored fraction bits (binary32/64: without the hidden bit)
+  int exponent_bits;  // width of the biased exponent field
+  int bias;           // exponent bias
+  int precision;      // significant bits, the integer bit included
 
   constexpr int max_biased_exponent() const { return (1 << exponent_bits) - 1; }
   // Unbiased exponents of the largest finite value and of the smallest normal value.

@@ -31,8 +31,7 @@ std::string MemoryOrderToHex(std::string_view text, TPatternWidth width) {
     packed[count++] = c;
   }
   if (count != digits) return std::string(text);
-  return HexToMemoryOrder(std::string_view(packed, static_cast<std::size_t>(digits)), width,
-                          false);
+  return HexToMemoryOrder(std::string_view(packed, static_cast<std::size_t>(digits)), width, false);
 }
 
 }  // namespace zembra

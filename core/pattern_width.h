@@ -19,7 +19,9 @@ constexpr int ByteCount(TPatternWidth width) noexcept {
   return width == TPatternWidth::pw32 ? 4 : 8;
 }
 
-constexpr int DigitCount(TPatternWidth width) noexcept { return 2 * ByteCount(width); }
+constexpr int DigitCount(TPatternWidth width) noexcept {
+  return 2 * ByteCount(width);
+}
 
 // Length of the memory-order text: two characters a byte, plus one blank
 // between neighbouring bytes when spaced.
@@ -35,10 +37,10 @@ constexpr const binary_format& FormatOf(TPatternWidth width) noexcept {
 // the command-line tool tells the user which of these it was.
 enum class ConvertError : std::uint8_t {
   none,
-  not_a_number,    // the decimal text is not accepted by the reader
-  too_large,       // the value overflows the extended range or the width
-  wrong_length,    // a hexadecimal text of other than 8 or 16 characters
-  not_hex_digit,   // a character other than 0-9, A-F, a-f in a hexadecimal text
+  not_a_number,   // the decimal text is not accepted by the reader
+  too_large,      // the value overflows the extended range or the width
+  wrong_length,   // a hexadecimal text of other than 8 or 16 characters
+  not_hex_digit,  // a character other than 0-9, A-F, a-f in a hexadecimal text
 };
 
 // A pattern, or the reason there is none.

@@ -91,10 +91,16 @@ constexpr extended to_extended(power_entry e) {
 }  // namespace power_detail
 
 // 10^n, n = 0..31; exact up to 10^27.
-constexpr extended pow10_small(int n) noexcept { return power_detail::to_extended(power_detail::kSmall[n]); }
+constexpr extended pow10_small(int n) noexcept {
+  return power_detail::to_extended(power_detail::kSmall[n]);
+}
 // 10^(32 j), j = 1..15.
-constexpr extended pow10_32(int j) noexcept { return power_detail::to_extended(power_detail::kMedium[j - 1]); }
+constexpr extended pow10_32(int j) noexcept {
+  return power_detail::to_extended(power_detail::kMedium[j - 1]);
+}
 // 10^(512 k), k = 1..9.
-constexpr extended pow10_512(int k) noexcept { return power_detail::to_extended(power_detail::kLarge[k - 1]); }
+constexpr extended pow10_512(int k) noexcept {
+  return power_detail::to_extended(power_detail::kLarge[k - 1]);
+}
 
 }  // namespace zembra::ext

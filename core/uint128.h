@@ -23,7 +23,9 @@ struct u128 {
 
 #if ZEMBRA_HAS_INT128
 using native_u128 = unsigned __int128;
-constexpr native_u128 to_native(u128 v) { return (native_u128{v.hi} << 64) | v.lo; }
+constexpr native_u128 to_native(u128 v) {
+  return (native_u128{v.hi} << 64) | v.lo;
+}
 constexpr u128 from_native(native_u128 v) {
   return {static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v)};
 }
@@ -51,7 +53,9 @@ constexpr u128 sub(u128 a, u128 b) {
   return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo};
 }
 
-constexpr bool less(u128 a, u128 b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+constexpr bool less(u128 a, u128 b) {
+  return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
+}
 
 constexpr int leading_zeros(u128 v) {
   return v.hi != 0 ? std::countl_zero(v.hi) : 64 + std::countl_zero(v.lo);
@@ -118,7 +122,8 @@ struct divmod64_result {
   std::uint64_t remainder;
 };
 inline divmod64_result divmod_narrow(std::uint64_t hi, std::uint64_t lo, std::uint64_t d) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZEMBRA_PORTABLE_UINT128)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(ZEMBRA_PORTABLE_UINT128)
   std::uint64_t q, r;
   __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
   return {q, r};

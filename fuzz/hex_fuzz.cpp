@@ -15,9 +15,13 @@ using namespace zembra;
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The two layouts of the decimal text, or one of the four special texts.
 bool well_formed(const std::string& s) {
@@ -26,7 +30,8 @@ bool well_formed(const std::string& s) {
   const std::size_t start = s[0] == '-' ? 1 : 0;
   const std::size_t e = s.find('e');
   if (e != std::string::npos) {
-    if (e != start + 41 || s[start + 1] != '.' || e + 2 >= s.size() || s[e + 1] != '+') return false;
+    if (e != start + 41 || s[start + 1] != '.' || e + 2 >= s.size() || s[e + 1] != '+')
+      return false;
     for (std::size_t i = start; i < e; ++i) {
       if (i != start + 1 && !is_digit(s[i])) return false;
     }

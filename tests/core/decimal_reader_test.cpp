@@ -49,12 +49,9 @@ TEST(DecimalToPattern, Basic) {
 
 TEST(DecimalToPattern, ZerosAndSigns) {
   const Case cases[] = {
-      {"0", "00000000", "0000000000000000"},
-      {"-0", "80000000", "8000000000000000"},
-      {".", "00000000", "0000000000000000"},
-      {"-.", "80000000", "8000000000000000"},
-      {"+.", "00000000", "0000000000000000"},
-      {"0E4999", "00000000", "0000000000000000"},
+      {"0", "00000000", "0000000000000000"},          {"-0", "80000000", "8000000000000000"},
+      {".", "00000000", "0000000000000000"},          {"-.", "80000000", "8000000000000000"},
+      {"+.", "00000000", "0000000000000000"},         {"0E4999", "00000000", "0000000000000000"},
       {"-0.000E-20", "80000000", "8000000000000000"},
   };
   for (const auto& c : cases) check(c);
@@ -62,7 +59,7 @@ TEST(DecimalToPattern, ZerosAndSigns) {
 
 TEST(DecimalToPattern, LenientSyntax) {
   const Case cases[] = {
-      {"1E", "3F800000", "3FF0000000000000"},   // no exponent digits: exponent 0
+      {"1E", "3F800000", "3FF0000000000000"},  // no exponent digits: exponent 0
       {"1E+", "3F800000", "3FF0000000000000"},
       {"1E-", "3F800000", "3FF0000000000000"},
       {"5.", "40A00000", "4014000000000000"},
@@ -171,7 +168,8 @@ TEST(DecimalToPattern, FailsWithTheReason) {
   };
   for (const auto& c : cases) {
     for (const auto width : {pw32, pw64}) {
-      EXPECT_EQ(DecimalToPattern(c.text, width).error, c.error) << '"' << c.text.substr(0, 40) << '"';
+      EXPECT_EQ(DecimalToPattern(c.text, width).error, c.error)
+          << '"' << c.text.substr(0, 40) << '"';
     }
   }
   EXPECT_EQ(DecimalToPattern("1E39", pw32).error, ConvertError::too_large);
@@ -212,8 +210,8 @@ TEST(DecimalToPattern, ShortRoadAgreesWithTheGeneralRoad) {
     text += mantissa.substr(0, static_cast<std::size_t>(point)) + "." +
             mantissa.substr(static_cast<std::size_t>(point));
     // Mostly small powers, some out to the borders of the double and beyond.
-    const int power = i % 4 == 0 ? static_cast<int>(rng() % 1101) - 550
-                                 : static_cast<int>(rng() % 61) - 30;
+    const int power =
+        i % 4 == 0 ? static_cast<int>(rng() % 1101) - 550 : static_cast<int>(rng() % 61) - 30;
     text += "E" + std::to_string(power);
     const ExtendedResult read = ReadDecimalExtended(text);
     ASSERT_TRUE(read.ok()) << text;

@@ -42,11 +42,11 @@ TEST(PatternToDecimal, Basic) {
 
 TEST(PatternToDecimal, RoundingAtTheSixthDecimal) {
   check_all({
-      {pw32, "3C000000", "0.007812"},  // 0.0078125: a tie goes to the even digit
-      {pw32, "3CC00000", "0.023438"},  // 0.0234375: a tie, up to the even digit
-      {pw32, "3F7FFFFF", "1.000000"},  // 0.99999994 rounds across the point
-      {pw64, "3EB0C6F7A0B5ED8D", "0.000001"},  // 1e-6
-      {pw64, "3EA0C6F7A0B5ED8D", "0.000000"},  // 5e-7 lies just below the tie
+      {pw32, "3C000000", "0.007812"},           // 0.0078125: a tie goes to the even digit
+      {pw32, "3CC00000", "0.023438"},           // 0.0234375: a tie, up to the even digit
+      {pw32, "3F7FFFFF", "1.000000"},           // 0.99999994 rounds across the point
+      {pw64, "3EB0C6F7A0B5ED8D", "0.000001"},   // 1e-6
+      {pw64, "3EA0C6F7A0B5ED8D", "0.000000"},   // 5e-7 lies just below the tie
       {pw64, "4023FFFFFFFFFFFF", "10.000000"},  // 9.999... rounds up to a new digit
   });
 }
@@ -54,9 +54,10 @@ TEST(PatternToDecimal, RoundingAtTheSixthDecimal) {
 TEST(PatternToDecimal, NineteenDigitsWorkedOut) {
   check_all({
       {pw64, "42A674E79C5FE523", "12345678901234.568360"},
-      {pw32, "60AD78EC", "100000002004087734270.000000"},  // just above 10^20: 20 digits
+      {pw32, "60AD78EC", "100000002004087734270.000000"},        // just above 10^20: 20 digits
       {pw64, "43E0000000000000", "9223372036854775808.000000"},  // 2^63
-      {pw64, "43F0000000000000", "18446744073709551620.000000"},  // 2^64: the 20th digit is not worked out
+      {pw64, "43F0000000000000",
+       "18446744073709551620.000000"},  // 2^64: the 20th digit is not worked out
   });
 }
 

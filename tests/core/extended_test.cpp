@@ -192,11 +192,18 @@ struct RoundCase {
 };
 
 TEST(ExtendedArithmetic, RoundToIntegerTiesToEven) {
-  const auto value = [](double d) { return from_binary(std::bit_cast<std::uint64_t>(d), binary64); };
+  const auto value = [](double d) {
+    return from_binary(std::bit_cast<std::uint64_t>(d), binary64);
+  };
   const RoundCase cases[] = {
-      {value(0.0), 0},     {value(0.49999999999999994), 0}, {value(0.5), 0},
-      {value(1.5), 2},     {value(2.5), 2},                 {value(2.5000000000000004), 3},
-      {value(7812.5), 7812}, {value(1e19), 10000000000000000000u},
+      {value(0.0), 0},
+      {value(0.49999999999999994), 0},
+      {value(0.5), 0},
+      {value(1.5), 2},
+      {value(2.5), 2},
+      {value(2.5000000000000004), 3},
+      {value(7812.5), 7812},
+      {value(1e19), 10000000000000000000u},
       {make_extended(false, kExtBias + 63, 0xFFFFFFFFFFFFFFFFu), 0xFFFFFFFFFFFFFFFFu},
       {make_extended(false, kExtBias - 1, 0x8000000000000001u), 1},  // just above one half
   };

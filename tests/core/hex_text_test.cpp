@@ -97,9 +97,18 @@ TEST(ParseHexPattern, RejectsWithTheReason) {
 }
 
 TEST(ParseHexPattern, RejectsNonAsciiAndNulBytes) {
-  EXPECT_EQ(ParseHexPattern(std::string("3F80\0" "000", 8), pw32).error, ConvertError::not_hex_digit);
+  EXPECT_EQ(ParseHexPattern(std::string("3F80\0"
+                                        "000",
+                                        8),
+                            pw32)
+                .error,
+            ConvertError::not_hex_digit);
   // A full-width digit is three bytes in UTF-8; eight bytes in all, one of them not a digit.
-  EXPECT_EQ(ParseHexPattern("\xEF\xBC\x93" "F8000", pw32).error, ConvertError::not_hex_digit);
+  EXPECT_EQ(ParseHexPattern("\xEF\xBC\x93"
+                            "F8000",
+                            pw32)
+                .error,
+            ConvertError::not_hex_digit);
 }
 
 TEST(ParseHexPattern, RoundTripsEveryFormattedPattern) {

@@ -71,7 +71,11 @@ TEST(MemoryOrderToHex, PastesAnyOtherTextUnchanged) {
       {pw64, "0000803F", "0000803F"},
       {pw64, "6E 86 1B F0 F9 21 09 40", "400921F9F01B866E"},
       // A full-width space is not a blank: it stays and counts toward the length.
-      {pw32, "00\xE3\x80\x80" "0080", "00\xE3\x80\x80" "0080"},
+      {pw32,
+       "00\xE3\x80\x80"
+       "0080",
+       "00\xE3\x80\x80"
+       "0080"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MemoryOrderToHex(c.clipboard, c.width), c.result) << c.clipboard;
