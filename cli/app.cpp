@@ -9,7 +9,7 @@
 #include <string>
 
 #include "batch.h"
-#include "field_texts.h"
+#include "field_model.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
@@ -105,9 +105,8 @@ int RunCli(const std::vector<std::string_view>& args, int in_fd, int out_fd, int
       return 2;
     case ParsedCommandLine::Action::convert: {
       const char separator = LocaleDecimalSeparator();
-      status = parsed.options.text
-                   ? convert_text(parsed.options, separator, out, err)
-                   : convert_lines(parsed.options, separator, in_fd, out, err);
+      status = parsed.options.text ? convert_text(parsed.options, separator, out, err)
+                                   : convert_lines(parsed.options, separator, in_fd, out, err);
       break;
     }
   }

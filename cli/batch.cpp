@@ -2,16 +2,12 @@
 
 #include <cstring>
 
-#include "decimal_reader.h"
-#include "decimal_writer.h"
-#include "field_texts.h"
-#include "hex_text.h"
-#include "memory_order.h"
+#include "field_model.h"
 
 namespace zembra::cli {
 
-BatchConverter::BatchConverter(const Options& options, char decimal_separator,
-                               OutputBuffer& out, std::size_t hold_limit)
+BatchConverter::BatchConverter(const Options& options, char decimal_separator, OutputBuffer& out,
+                               std::size_t hold_limit)
     : options_(options),
       separator_(decimal_separator),
       out_(out),
@@ -51,9 +47,15 @@ void BatchConverter::Finish() {
 
 void BatchConverter::line_piece(const char* data, std::size_t size, bool ends_line) {
   switch (options_.source) {
-    case Source::decimal: decimal_piece(data, size, ends_line); break;
-    case Source::hex: hex_piece(data, size, ends_line); break;
-    case Source::memory: memory_piece(data, size, ends_line); break;
+    case Source::decimal:
+      decimal_piece(data, size, ends_line);
+      break;
+    case Source::hex:
+      hex_piece(data, size, ends_line);
+      break;
+    case Source::memory:
+      memory_piece(data, size, ends_line);
+      break;
   }
   if (ends_line) reset_line();
 }
@@ -84,31 +86,26 @@ void BatchConverter::decimal_piece(const char* data, std::size_t size, bool ends
   out_.Write(data, size);
   condenser_.Feed({data, size});
   if (!ends_line) return;
+  // The condensed text reads as the whole line would.
   const DecimalCondenser::Result condensed = condenser_.Finish();
-  if (condensed.error != ConvertError::none) {
-    finish_decimal_result({0, condensed.error});
-  } else {
-    finish_decimal_result(DecimalToPattern(condensed.text, options_.width, separator_));
-  }
+  write_after_decimal(
+      condensed.error != ConvertError::none
+          ? FollowReading(Source::decimal, {0, condensed.error}, options_.width, options_.spaced)
+          : FollowFieldText(Source::decimal, condensed.text, options_.width, options_.spaced,
+                            separator_));
 }
 
 void BatchConverter::finish_decimal(std::string_view text) {
   out_.Write(text);
-  finish_decimal_result(DecimalToPattern(text, options_.width, separator_));
+  write_after_decimal(
+      FollowFieldText(Source::decimal, text, options_.width, options_.spaced, separator_));
 }
 
-void BatchConverter::finish_decimal_result(PatternResult result) {
+void BatchConverter::write_after_decimal(const FollowingTexts& following) {
   out_.Put('\t');
-  if (result) {
-    char hex[16];
-    const char* end = FormatPatternHex(result.pattern, options_.width, hex);
-    const std::string_view text(hex, static_cast<std::size_t>(end - hex));
-    out_.Write(text);
-    out_.Put('\t');
-    write_memory_order(text);
-  } else {
-    out_.Put('\t');
-  }
+  out_.Write(following.hex());
+  out_.Put('\t');
+  out_.Write(following.memory());
   out_.Put('\n');
 }
 
@@ -130,18 +127,18 @@ void BatchConverter::hex_piece(const char* data, std::size_t size, bool ends_lin
 }
 
 void BatchConverter::finish_hex(std::string_view hex) {
-  const PatternResult result = ParseHexPattern(hex, options_.width);
-  if (result) {
-    char decimal[kMaxDecimalLength];
-    const char* end = PatternToDecimal(result.pattern, options_.width, decimal);
-    const auto length = static_cast<std::size_t>(end - decimal);
-    UpperCaseInPlace(decimal, length);
-    out_.Write(decimal, length);
-  }
+  const FollowingTexts following =
+      FollowFieldText(Source::hex, hex, options_.width, options_.spaced, separator_);
+  write_line(following.decimal(), hex, following.memory());
+}
+
+void BatchConverter::write_line(std::string_view decimal, std::string_view hex,
+                                std::string_view memory) {
+  out_.Write(decimal);
   out_.Put('\t');
   out_.Write(hex);
   out_.Put('\t');
-  if (result) write_memory_order(hex);
+  out_.Write(memory);
   out_.Put('\n');
 }
 
@@ -171,14 +168,14 @@ void BatchConverter::memory_piece(const char* data, std::size_t size, bool ends_
     chars_[count_++] = c;
   }
   if (!ends_line) return;
-  if (count_ == digits_) {
-    // The reversed paste: pairs of the non-blank characters in reverse order.
-    char hex[16];
-    HexToMemoryOrder({chars_, count_}, options_.width, false, hex);
-    finish_hex({hex, count_});
+  // Blanks change nothing in what the paste gives, only in the text pasted
+  // unchanged, which is rebuilt from the blanks held.
+  const FollowingTexts following = FollowFieldText(Source::memory, {chars_, count_}, options_.width,
+                                                   options_.spaced, separator_);
+  if (!following.pasted_unchanged()) {
+    write_line(following.decimal(), following.hex(), following.memory());
     return;
   }
-  // Too few characters: the text is pasted as it is and cannot be a pattern.
   out_.Put('\t');
   write_held_memory_text();
   out_.Write("\t\n", 2);
@@ -190,12 +187,6 @@ void BatchConverter::write_held_memory_text() {
     out_.Put(chars_[i]);
   }
   out_.Repeat(' ', trailing_blanks_);
-}
-
-void BatchConverter::write_memory_order(std::string_view hex) {
-  char memory[23];
-  const char* end = HexToMemoryOrder(hex, options_.width, options_.spaced, memory);
-  out_.Write(memory, static_cast<std::size_t>(end - memory));
 }
 
 }  // namespace zembra::cli

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "decimal_condenser.h"
+#include "field_model.h"
 #include "options.h"
 #include "output.h"
 
@@ -45,9 +46,9 @@ class BatchConverter {
   void memory_piece(const char* data, std::size_t size, bool ends_line);
 
   void finish_decimal(std::string_view text);
-  void finish_decimal_result(PatternResult result);
+  void write_after_decimal(const FollowingTexts& following);
   void finish_hex(std::string_view hex);
-  void write_memory_order(std::string_view hex);
+  void write_line(std::string_view decimal, std::string_view hex, std::string_view memory);
   void write_held_memory_text();
   void reset_line();
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "field_model.h"
 #include "pattern_width.h"
 
 namespace zembra::cli {
@@ -14,7 +15,7 @@ namespace zembra::cli {
 // The field a text is entered into, as in the window: typed into the decimal
 // field, typed into the hexadecimal field, or pasted reversed into the
 // hexadecimal field.
-enum class Source { decimal, hex, memory };
+using Source = FieldSource;
 
 struct Options {
   Source source = Source::decimal;

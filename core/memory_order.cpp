@@ -19,19 +19,26 @@ std::string HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spa
   return out;
 }
 
-std::string MemoryOrderToHex(std::string_view text, TPatternWidth width) {
+char* MemoryOrderToHex(std::string_view text, TPatternWidth width, char* out) noexcept {
   const int digits = DigitCount(width);
   // Gather the non-blank characters, giving up as soon as there are too many:
-  // a text of megabytes costs one pass and no copy beyond the result.
-  char packed[16];
+  // a text of megabytes costs one pass and no copy.
+  char packed[kMaxDigitCount];
   int count = 0;
   for (const char c : text) {
     if (c == ' ') continue;
-    if (count == digits) return std::string(text);
+    if (count == digits) return nullptr;
     packed[count++] = c;
   }
-  if (count != digits) return std::string(text);
-  return HexToMemoryOrder(std::string_view(packed, static_cast<std::size_t>(digits)), width, false);
+  if (count != digits) return nullptr;
+  return HexToMemoryOrder(std::string_view(packed, static_cast<std::size_t>(digits)), width, false,
+                          out);
+}
+
+std::string MemoryOrderToHex(std::string_view text, TPatternWidth width) {
+  char hex[kMaxDigitCount];
+  const char* end = MemoryOrderToHex(text, width, hex);
+  return end == nullptr ? std::string(text) : std::string(hex, static_cast<std::size_t>(end - hex));
 }
 
 }  // namespace zembra

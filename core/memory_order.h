@@ -30,5 +30,10 @@ char* HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced, c
 // is checked for being a digit and no case is changed. Linear in the length of
 // `text`; never fails.
 std::string MemoryOrderToHex(std::string_view text, TPatternWidth width);
+// The same into `out`, which must have room for DigitCount(width) characters.
+// Returns one past the last character written when the pairs were reordered,
+// or null when the text is to be pasted unchanged (nothing is written then).
+// Does not throw or allocate.
+char* MemoryOrderToHex(std::string_view text, TPatternWidth width, char* out) noexcept;
 
 }  // namespace zembra

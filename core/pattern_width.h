@@ -29,6 +29,10 @@ constexpr int MemoryOrderLength(TPatternWidth width, bool spaced) noexcept {
   return DigitCount(width) + (spaced ? ByteCount(width) - 1 : 0);
 }
 
+// The widest width's text lengths, for buffers that serve every width.
+inline constexpr int kMaxDigitCount = DigitCount(TPatternWidth::pw64);
+inline constexpr int kMaxMemoryOrderLength = MemoryOrderLength(TPatternWidth::pw64, true);
+
 constexpr const binary_format& FormatOf(TPatternWidth width) noexcept {
   return width == TPatternWidth::pw32 ? binary32 : binary64;
 }

@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include <exception>
-#include <string>
 #include <utility>
 
 #include <QApplication>
@@ -11,25 +10,23 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMimeData>
 #include <QLocale>
+#include <QMimeData>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
 
-#include "decimal_reader.h"
-#include "decimal_writer.h"
 #include "error_box.h"
+#include "field_model.h"
 #include "field_text.h"
-#include "hex_text.h"
-#include "memory_order.h"
 #include "settings_file.h"
 #include "window_frame.h"
 
 #include "zembra_icon.xpm"
 
+using zembra::FieldSource;
 using zembra::TPatternWidth;
 using zembra::ui::FieldText;
 using zembra::ui::SingleByteText;
@@ -46,7 +43,7 @@ bool ClipboardHasText() {
 // single byte cannot be a memory dump; it is pasted as it is.
 QString ReversedPaste(const QString& text, TPatternWidth width) {
   const auto bytes = SingleByteText(text);
-  return bytes ? FieldText(zembra::MemoryOrderToHex(*bytes, width)) : text;
+  return bytes ? FieldText(zembra::ReversedPasteText(*bytes, width)) : text;
 }
 
 }  // namespace
@@ -77,7 +74,8 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   const QList<QAction*> popup_items = PopupMenu1->actions();
   N10 = popup_items.at(1);
   N11 = popup_items.at(7);
-  for (auto [item, name] : {std::pair{N6, "N6"}, {N8, "N8"}, {N9, "N9"}, {N10, "N10"}, {N11, "N11"}}) {
+  for (auto [item, name] :
+       {std::pair{N6, "N6"}, {N8, "N8"}, {N9, "N9"}, {N10, "N10"}, {N11, "N11"}}) {
     item->setObjectName(QString::fromLatin1(name));
   }
 
@@ -93,14 +91,20 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   connect(PopupMenu1, &QMenu::aboutToShow, this, Guarded(&TForm1::N7Click));
   // Each command and its context-menu twin run the same handler.
   const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-      {Undo1, &TForm1::Undo1Click},   {Undo2, &TForm1::Undo1Click},
-      {Cut1, &TForm1::Cut1Click},     {Cut2, &TForm1::Cut1Click},
-      {Copy1, &TForm1::Copy1Click},   {Copy2, &TForm1::Copy1Click},
-      {Paste1, &TForm1::Paste1Click}, {Paste2, &TForm1::Paste1Click},
+      {Undo1, &TForm1::Undo1Click},
+      {Undo2, &TForm1::Undo1Click},
+      {Cut1, &TForm1::Cut1Click},
+      {Cut2, &TForm1::Cut1Click},
+      {Copy1, &TForm1::Copy1Click},
+      {Copy2, &TForm1::Copy1Click},
+      {Paste1, &TForm1::Paste1Click},
+      {Paste2, &TForm1::Paste1Click},
       {PasteSpecial1, &TForm1::PasteSpecial1Click},
       {PasteSpecial2, &TForm1::PasteSpecial1Click},
-      {Delete1, &TForm1::Delete1Click}, {Delete2, &TForm1::Delete1Click},
-      {SelectAll1, &TForm1::SelectAll1Click}, {SelectAll2, &TForm1::SelectAll1Click}};
+      {Delete1, &TForm1::Delete1Click},
+      {Delete2, &TForm1::Delete1Click},
+      {SelectAll1, &TForm1::SelectAll1Click},
+      {SelectAll2, &TForm1::SelectAll1Click}};
   for (const auto& [item, handler] : commands) {
     connect(item, &QAction::triggered, this, Guarded(handler));
   }
@@ -140,41 +144,31 @@ TPatternWidth TForm1::CurrentWidth() const {
 }
 
 void TForm1::Edit1Change() {
-  if (!Focused(Edit1)) return;
-  const TPatternWidth width = CurrentWidth();
-  const auto text = SingleByteText(Edit1->text());
-  const zembra::PatternResult result =
-      text ? zembra::DecimalToPattern(*text, width, decimal_separator_)
-           : zembra::PatternResult{0, zembra::ConvertError::not_a_number};
-  if (!result) {
-    Edit2->SetText({});
-    Edit3->SetText({});
-    return;
-  }
-  const std::string hex = zembra::FormatPatternHex(result.pattern, width);
-  Edit2->SetText(FieldText(hex));
-  Edit3->SetText(FieldText(zembra::HexToMemoryOrder(hex, width, space1->isChecked())));
+  if (Focused(Edit1)) Follow(FieldSource::decimal, Edit1->text());
 }
 
 void TForm1::Edit2Change() {
-  if (!Focused(Edit2)) return;
+  if (Focused(Edit2)) Follow(FieldSource::hex, Edit2->text());
+}
+
+void TForm1::Follow(FieldSource entered, const QString& text) {
   const TPatternWidth width = CurrentWidth();
-  const auto hex = SingleByteText(Edit2->text());
-  const zembra::PatternResult result =
-      hex && std::ssize(*hex) == zembra::DigitCount(width)
-          ? zembra::ParseHexPattern(*hex, width)
-          : zembra::PatternResult{0, zembra::ConvertError::wrong_length};
-  if (!result) {
-    Edit1->SetText({});
-    Edit3->SetText({});
-    return;
-  }
-  Edit1->SetText(FieldText(zembra::PatternToDecimal(result.pattern, width)));
-  Edit3->SetText(FieldText(zembra::HexToMemoryOrder(*hex, width, space1->isChecked())));
+  const bool spaced = space1->isChecked();
+  const auto bytes = SingleByteText(text);
+  // A character that has no single byte belongs to no number and no pattern.
+  const zembra::FollowingTexts following =
+      bytes
+          ? zembra::FollowFieldText(entered, *bytes, width, spaced, decimal_separator_)
+          : zembra::FollowReading(entered, {0, zembra::ConvertError::not_a_number}, width, spaced);
+  if (entered != FieldSource::decimal) Edit1->SetText(FieldText(following.decimal()));
+  if (entered != FieldSource::hex) Edit2->SetText(FieldText(following.hex()));
+  Edit3->SetText(FieldText(following.memory()));
 }
 
 // The menu has already turned the check mark over when these run.
-void TForm1::ontop1Click() { ApplyStayOnTop(ontop1->isChecked()); }
+void TForm1::ontop1Click() {
+  ApplyStayOnTop(ontop1->isChecked());
+}
 
 // The check mark is the option; the next memory-order text follows it.
 void TForm1::space1Click() {}
@@ -256,7 +250,9 @@ void TForm1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
 }
 
-void TForm1::ReadDecimalSeparator() { decimal_separator_ = zembra::ui::DecimalSeparatorOf(QLocale()); }
+void TForm1::ReadDecimalSeparator() {
+  decimal_separator_ = zembra::ui::DecimalSeparatorOf(QLocale());
+}
 
 TUpperEdit* TForm1::FocusedField() const {
   for (TUpperEdit* field : {Edit1, Edit2, Edit3}) {
@@ -335,8 +331,8 @@ QAction* TForm1::ShortcutItem(const QKeySequence& keys) const {
 
 bool TForm1::TakeShortcut(QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
-  const QKeySequence keys(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier,
-                                          static_cast<Qt::Key>(key->key())));
+  const QKeySequence keys(
+      QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(key->key())));
   QAction* item = ShortcutItem(keys);
   if (item == nullptr) return false;
   // QLineEdit claims these keys for itself through the override; claiming them

@@ -7,16 +7,15 @@
 // the last character of 1.5.
 //  1. Edit1's text changes; textChanged runs Edit1Change, whose focus guard
 //     lets it go on because Edit1 has the focus.
-//  2. It reads the width from the check marks of modefl and modedo: 32-bit.
-//  3. DecimalToPattern reads "1.5" (with the locale's decimal separator) and
-//     gives the pattern 0x3FC00000.
-//  4. FormatPatternHex gives "3FC00000", written into Edit2. Edit2Change runs
-//     inside that write and stops at its focus guard.
-//  5. HexToMemoryOrder gives "0000C03F" ("00 00 C0 3F" while space1 is
-//     checked), written into Edit3.
-// Typing into Edit2 takes the mirror road through ParseHexPattern and
-// PatternToDecimal into Edit1 and Edit3. A text that does not convert empties
-// the two other fields, silently.
+//  2. It reads the width from the check marks of modefl and modedo (32-bit),
+//     space1 and the locale's decimal separator.
+//  3. The field model (core/field_model.h) reads "1.5" and gives the texts
+//     the two other fields follow with: "3FC00000" and "0000C03F" ("00 00 C0
+//     3F" while space1 is checked).
+//  4. "3FC00000" is written into Edit2. Edit2Change runs inside that write
+//     and stops at its focus guard. Then "0000C03F" is written into Edit3.
+// Typing into Edit2 takes the mirror road into Edit1 and Edit3. A text that
+// does not convert leaves the two other fields empty, silently.
 #pragma once
 
 #include <functional>
@@ -25,6 +24,7 @@
 #include <QSize>
 #include <QString>
 
+#include "field_model.h"
 #include "pattern_width.h"
 #include "ui_Unit1.h"
 
@@ -93,6 +93,9 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // state, run the command if its item is enabled; the field never gets the key.
   bool TakeShortcut(QEvent* event);
   zembra::TPatternWidth CurrentWidth() const;
+  // The change of the field `entered` to `text` (as it holds it): the other
+  // fields take what the field model gives, in field order.
+  void Follow(zembra::FieldSource entered, const QString& text);
   void ApplyStayOnTop(bool on_top);
   void CentreOnPrimaryScreen();
   void ReadDecimalSeparator();
@@ -110,5 +113,5 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   char decimal_separator_ = '.';
   QWidget* last_field_ = nullptr;  // the field that last took the focus
   bool centred_ = false;
-  QSize centred_outer_size_;       // the outer size the first centring used
+  QSize centred_outer_size_;  // the outer size the first centring used
 };

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "field_texts.h"
+#include "field_model.h"
 #include "memory_order.h"
 
 namespace zembra::cli {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app.h"
-#include "field_texts.h"
+#include "field_model.h"
 #include "messages.h"
 
 namespace zembra::cli {
