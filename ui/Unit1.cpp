@@ -46,7 +46,66 @@ QString ReversedPaste(const QString& text, TPatternWidth width) {
   return bytes ? FieldText(zembra::ReversedPasteText(*bytes, width)) : text;
 }
 
+// What the edit commands' enable rules look at: the focused field and the
+// clipboard.
+struct FieldState {
+  bool editable;   // not the read-only memory-order field
+  bool hex_field;  // the field the reversed paste writes
+  bool can_undo;
+  bool selected;
+  bool has_text;
+  bool clipboard_text;
+};
+
+// One row of the edit menu and its twin in the context menu.
+struct EditCommand {
+  QAction* TForm1::*item;  // in the edit menu, from the form file
+  QAction* TForm1::*twin;  // in the context menu, made from the item
+  const char* twin_name;
+  void (TForm1::*handler)();             // null for a separator
+  bool (*enabled)(const FieldState& f);  // null for a separator
+};
+
+// The edit menu and the context menu, top to bottom.
+constexpr EditCommand kEditCommands[] = {
+    {&TForm1::Undo1, &TForm1::Undo2, "Undo2", &TForm1::Undo1Click,
+     [](const FieldState& f) { return f.editable && f.can_undo; }},
+    {&TForm1::N8, &TForm1::N10, "N10", nullptr, nullptr},
+    {&TForm1::Cut1, &TForm1::Cut2, "Cut2", &TForm1::Cut1Click,
+     [](const FieldState& f) { return f.editable && f.selected; }},
+    {&TForm1::Copy1, &TForm1::Copy2, "Copy2", &TForm1::Copy1Click,
+     [](const FieldState& f) { return f.selected; }},
+    {&TForm1::Paste1, &TForm1::Paste2, "Paste2", &TForm1::Paste1Click,
+     [](const FieldState& f) { return f.editable && f.clipboard_text; }},
+    {&TForm1::PasteSpecial1, &TForm1::PasteSpecial2, "PasteSpecial2", &TForm1::PasteSpecial1Click,
+     [](const FieldState& f) { return f.hex_field && f.clipboard_text; }},
+    {&TForm1::Delete1, &TForm1::Delete2, "Delete2", &TForm1::Delete1Click,
+     [](const FieldState& f) { return f.editable && f.selected; }},
+    {&TForm1::N9, &TForm1::N11, "N11", nullptr, nullptr},
+    {&TForm1::SelectAll1, &TForm1::SelectAll2, "SelectAll2", &TForm1::SelectAll1Click,
+     [](const FieldState& f) { return f.has_text; }},
+};
+
 }  // namespace
+
+void TForm1::BuildEditMenus() {
+  for (const EditCommand& command : kEditCommands) {
+    QAction* item = this->*command.item;
+    auto* twin = new QAction(this);
+    twin->setObjectName(QString::fromLatin1(command.twin_name));
+    twin->setSeparator(item->isSeparator());
+    twin->setText(item->text());
+    twin->setShortcut(item->shortcut());
+    twin->setShortcutVisibleInContextMenu(item->isShortcutVisibleInContextMenu());
+    this->*command.twin = twin;
+    N7->addAction(item);
+    PopupMenu1->addAction(twin);
+    if (command.handler != nullptr) {
+      connect(item, &QAction::triggered, this, Guarded(command.handler));
+      connect(twin, &QAction::triggered, this, Guarded(command.handler));
+    }
+  }
+}
 
 TForm1::TForm1(QWidget* owner, const QString& settings_path)
     : QMainWindow(owner),
@@ -66,18 +125,7 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   read_only.setColor(QPalette::Base, read_only.color(QPalette::Button));
   Edit3->setPalette(read_only);
 
-  const QList<QAction*> option_items = N1->actions();
-  N6 = option_items.at(2);
-  const QList<QAction*> edit_items = N7->actions();
-  N8 = edit_items.at(1);
-  N9 = edit_items.at(7);
-  const QList<QAction*> popup_items = PopupMenu1->actions();
-  N10 = popup_items.at(1);
-  N11 = popup_items.at(7);
-  for (auto [item, name] :
-       {std::pair{N6, "N6"}, {N8, "N8"}, {N9, "N9"}, {N10, "N10"}, {N11, "N11"}}) {
-    item->setObjectName(QString::fromLatin1(name));
-  }
+  BuildEditMenus();
 
   for (TUpperEdit* field : {Edit1, Edit2, Edit3}) field->installEventFilter(this);
 
@@ -89,25 +137,6 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   connect(modedo, &QAction::triggered, this, Guarded(&TForm1::modedoClick));
   connect(N7, &QMenu::aboutToShow, this, Guarded(&TForm1::N7Click));
   connect(PopupMenu1, &QMenu::aboutToShow, this, Guarded(&TForm1::N7Click));
-  // Each command and its context-menu twin run the same handler.
-  const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-      {Undo1, &TForm1::Undo1Click},
-      {Undo2, &TForm1::Undo1Click},
-      {Cut1, &TForm1::Cut1Click},
-      {Cut2, &TForm1::Cut1Click},
-      {Copy1, &TForm1::Copy1Click},
-      {Copy2, &TForm1::Copy1Click},
-      {Paste1, &TForm1::Paste1Click},
-      {Paste2, &TForm1::Paste1Click},
-      {PasteSpecial1, &TForm1::PasteSpecial1Click},
-      {PasteSpecial2, &TForm1::PasteSpecial1Click},
-      {Delete1, &TForm1::Delete1Click},
-      {Delete2, &TForm1::Delete1Click},
-      {SelectAll1, &TForm1::SelectAll1Click},
-      {SelectAll2, &TForm1::SelectAll1Click}};
-  for (const auto& [item, handler] : commands) {
-    connect(item, &QAction::triggered, this, Guarded(handler));
-  }
 
   ReadDecimalSeparator();
 
@@ -174,16 +203,17 @@ void TForm1::ontop1Click() {
 void TForm1::space1Click() {}
 
 void TForm1::modeflClick() {
-  const int digits = zembra::DigitCount(TPatternWidth::pw32);
-  if (Edit2->typingLimit() == digits) return;
-  Edit2->setTypingLimit(digits);
-  Edit1->SetText({});
-  Edit2->SetText({});
-  Edit3->SetText({});
+  SetWidth(TPatternWidth::pw32);
 }
 
 void TForm1::modedoClick() {
-  const int digits = zembra::DigitCount(TPatternWidth::pw64);
+  SetWidth(TPatternWidth::pw64);
+}
+
+// Edit2's limit tells the width in force before the click: the check marks
+// already show the new one.
+void TForm1::SetWidth(TPatternWidth width) {
+  const int digits = zembra::DigitCount(width);
   if (Edit2->typingLimit() == digits) return;
   Edit2->setTypingLimit(digits);
   Edit1->SetText({});
@@ -263,24 +293,17 @@ TUpperEdit* TForm1::FocusedField() const {
 
 void TForm1::N7Click() {
   if (const TUpperEdit* field = FocusedField()) {
-    const bool editable = field != Edit3;
-    const bool selected = field->hasSelectedText();
-    const bool clipboard_text = ClipboardHasText();
-    Undo1->setEnabled(editable && field->isUndoAvailable());
-    Cut1->setEnabled(editable && selected);
-    Copy1->setEnabled(selected);
-    Paste1->setEnabled(editable && clipboard_text);
-    PasteSpecial1->setEnabled(field == Edit2 && clipboard_text);
-    Delete1->setEnabled(editable && selected);
-    SelectAll1->setEnabled(!field->text().isEmpty());
+    const FieldState state{field != Edit3,           field == Edit2,
+                           field->isUndoAvailable(), field->hasSelectedText(),
+                           !field->text().isEmpty(), ClipboardHasText()};
+    for (const EditCommand& command : kEditCommands) {
+      if (command.enabled != nullptr) (this->*command.item)->setEnabled(command.enabled(state));
+    }
   }
-  Undo2->setEnabled(Undo1->isEnabled());
-  Cut2->setEnabled(Cut1->isEnabled());
-  Copy2->setEnabled(Copy1->isEnabled());
-  Paste2->setEnabled(Paste1->isEnabled());
-  PasteSpecial2->setEnabled(PasteSpecial1->isEnabled());
-  Delete2->setEnabled(Delete1->isEnabled());
-  SelectAll2->setEnabled(SelectAll1->isEnabled());
+  // Without a focused field the items keep their flags; the twins follow them.
+  for (const EditCommand& command : kEditCommands) {
+    (this->*command.twin)->setEnabled((this->*command.item)->isEnabled());
+  }
 }
 
 void TForm1::Undo1Click() {

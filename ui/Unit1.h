@@ -49,12 +49,19 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   void SetErrorDisplay(ErrorDisplay display) { error_display_ = std::move(display); }
   const QString& SettingsPath() const { return settings_path_; }
 
-  // The separators of the menus, named as the form names them.
-  QAction* N6 = nullptr;
-  QAction* N8 = nullptr;
-  QAction* N9 = nullptr;
+  // The context menu's items: the twins of the edit menu's items (from the
+  // form file), made by the constructor from the edit commands' table. A twin
+  // has its item's caption and shortcut, runs the same handler and is enabled
+  // exactly when its item is.
+  QAction* Undo2 = nullptr;
   QAction* N10 = nullptr;
+  QAction* Cut2 = nullptr;
+  QAction* Copy2 = nullptr;
+  QAction* Paste2 = nullptr;
+  QAction* PasteSpecial2 = nullptr;
+  QAction* Delete2 = nullptr;
   QAction* N11 = nullptr;
+  QAction* SelectAll2 = nullptr;
 
   // Handlers. None uses a sender; each reads the fields and check marks.
   void FormClose();  // throws zembra::Exception when the options cannot be saved
@@ -93,6 +100,11 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // state, run the command if its item is enabled; the field never gets the key.
   bool TakeShortcut(QEvent* event);
   zembra::TPatternWidth CurrentWidth() const;
+  // The width items' handler: a change of width limits Edit2 to the new
+  // number of digits and empties the three fields.
+  void SetWidth(zembra::TPatternWidth width);
+  // Both edit menus from the edit commands' table.
+  void BuildEditMenus();
   // The change of the field `entered` to `text` (as it holds it): the other
   // fields take what the field model gives, in field order.
   void Follow(zembra::FieldSource entered, const QString& text);

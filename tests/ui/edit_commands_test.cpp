@@ -72,6 +72,7 @@ class EditCommandsTest : public QObject {
 
  private slots:
   void init() { SetClipboard(QStringLiteral("123")); }
+  void menuItems();
   void menuState_data();
   void menuState();
   void menuStateStaysWithoutFocusedField();
@@ -89,6 +90,58 @@ class EditCommandsTest : public QObject {
   void pasteIntoFullFieldChangesNothing();
   void hugeClipboardText();
 };
+
+// Both menus item by item: name, caption and shortcut ("-" for a separator).
+void EditCommandsTest::menuItems() {
+  FormFixture f;
+  const auto items = [](const QMenu* menu) {
+    QStringList shown;
+    for (const QAction* item : menu->actions()) {
+      shown << item->objectName() + u' ' +
+                   (item->isSeparator() ? QStringLiteral("-")
+                                        : item->text() + u' ' + item->shortcut().toString());
+    }
+    return shown;
+  };
+  QCOMPARE(items(f->N1), QStringList({
+                             QStringLiteral("ontop1 常に前面に表示(&T) "),
+                             QStringLiteral("space1 バイナリ表示はスペース区切(&S) "),
+                             QStringLiteral("N6 -"),
+                             QStringLiteral("modefl 32bit(&F) "),
+                             QStringLiteral("modedo 64bit(&D) "),
+                         }));
+  const QStringList edit = {
+      QStringLiteral("Undo1 元に戻す(&U) Ctrl+Z"),
+      QStringLiteral("N8 -"),
+      QStringLiteral("Cut1 切り取り(&T) Ctrl+X"),
+      QStringLiteral("Copy1 コピー(&C) Ctrl+C"),
+      QStringLiteral("Paste1 貼り付け(&P) Ctrl+V"),
+      QStringLiteral("PasteSpecial1 反転して貼り付け(&H) "),
+      QStringLiteral("Delete1 削除(&D) "),
+      QStringLiteral("N9 -"),
+      QStringLiteral("SelectAll1 すべて選択(&A) "),
+  };
+  QCOMPARE(items(f->N7), edit);
+  // The context menu's twins: the same items, named with 2 (N10 and N11 for
+  // the separators).
+  QStringList popup = edit;
+  for (QString& item : popup) {
+    item.replace(QStringLiteral("1 "), QStringLiteral("2 "))
+        .replace(QStringLiteral("N8 "), QStringLiteral("N10 "))
+        .replace(QStringLiteral("N9 "), QStringLiteral("N11 "));
+  }
+  QCOMPARE(items(f->PopupMenu1), popup);
+  const QAction* twins[] = {f->Undo2,         f->N10,     f->Cut2, f->Copy2,     f->Paste2,
+                            f->PasteSpecial2, f->Delete2, f->N11,  f->SelectAll2};
+  for (qsizetype i = 0; i < std::ssize(twins); ++i) {
+    QCOMPARE(twins[i], f->PopupMenu1->actions().at(i));
+  }
+  // The context menu shows the shortcuts too.
+  for (const QAction* item : f->PopupMenu1->actions()) {
+    QVERIFY(item->shortcut().isEmpty() || item->isShortcutVisibleInContextMenu());
+  }
+}
+
 
 void EditCommandsTest::menuState_data() {
   QTest::addColumn<int>("field");
