@@ -1,4 +1,4 @@
-// Facts about the three floating-point formats the program deals with, kept
+// Facts about the floating-point formats the program deals with, kept
 // in one table so that no other file spells out 23, 52, 127 or 16383.
 #pragma once
 
@@ -19,6 +19,10 @@ struct binary_format {
   constexpr int min_exponent() const { return 1 - bias; }
 };
 
+// IEEE 754 binary16: 1 + 5 + 10 bits, hidden integer bit.
+inline constexpr binary_format binary16{16, 10, 5, 15, 11};
+// bfloat16, the top half of a binary32: 1 + 8 + 7 bits, hidden integer bit.
+inline constexpr binary_format bfloat16{16, 7, 8, 127, 8};
 // IEEE 754 binary32: 1 + 8 + 23 bits, hidden integer bit.
 inline constexpr binary_format binary32{32, 23, 8, 127, 24};
 // IEEE 754 binary64: 1 + 11 + 52 bits, hidden integer bit.

@@ -4,7 +4,8 @@
 # The ordinary run checks a few hundred thousand seeded cases. The
 # environment variables ZEMBRA_DIFF_CASES (a multiplier of every count) and
 # ZEMBRA_DIFF_SEED change the run; ZEMBRA_DIFF_ALL_SINGLES=1 turns on the
-# check of all 2^32 single-precision patterns through the writer.
+# check of all 2^32 single-precision patterns through the writer, and
+# ZEMBRA_ROUNDTRIP_ALL=1 that of their anatomy's roundtrip texts.
 find_library(ZEMBRA_MPFR_LIBRARY mpfr)
 find_library(ZEMBRA_GMP_LIBRARY gmp)
 find_path(ZEMBRA_MPFR_INCLUDE_DIR mpfr.h)
@@ -24,6 +25,7 @@ zembra_add_gtest(core_differential_test
     ${CMAKE_CURRENT_LIST_DIR}/reference_inputs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/differential_reference_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/differential_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/anatomy_differential_test.cpp
   LIBS zembra::core ${ZEMBRA_MPFR_LIBRARY} ${ZEMBRA_GMP_LIBRARY} Threads::Threads)
 target_include_directories(core_differential_test PRIVATE ${ZEMBRA_MPFR_INCLUDE_DIR})
 
@@ -39,4 +41,8 @@ if(ZEMBRA_EXHAUSTIVE)
            COMMAND core_differential_test --gtest_filter=*AllSinglePatterns*)
   set_tests_properties(core_differential_all_singles PROPERTIES
                        ENVIRONMENT "ZEMBRA_DIFF_ALL_SINGLES=1" TIMEOUT 14400)
+  add_test(NAME core_anatomy_all_singles
+           COMMAND core_differential_test --gtest_filter=AnatomyExhaustive.*)
+  set_tests_properties(core_anatomy_all_singles PROPERTIES
+                       ENVIRONMENT "ZEMBRA_ROUNDTRIP_ALL=1" TIMEOUT 86400)
 endif()

@@ -1,0 +1,55 @@
+// Exact decimal expansions of binary values, and the two text layouts the
+// anatomy writes them in.
+//
+// Every binary value n * 2^e has a finite decimal expansion: for e >= 0 it is
+// the integer n * 2^e, for e < 0 it is n * 5^-e * 10^e. The expansion of the
+// smallest 80-bit subnormal has about 11,500 significant digits, so the
+// arithmetic is on unbounded integers (a vector of 32-bit limbs).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zembra::exact {
+
+// value = digits * 10^exponent; `digits` is a decimal integer without
+// leading zeros ("0" for zero).
+struct decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+// The expansion of (hi * 2^64 + lo) * 2^binary_exponent, exactly; when
+// binary_exponent < 0 the exponent is binary_exponent and the digits carry
+// whatever trailing zeros the product has.
+decimal expand(std::uint64_t hi, std::uint64_t lo, int binary_exponent);
+
+// The value m * 2^e with the two midpoints to its neighbours, expanded to one
+// decimal exponent (one power of five serves all three): low is
+// (m - 1/2) * 2^e, or (m - 1/4) * 2^e when `narrow_below` (the neighbour
+// below lies at half the spacing), high is (m + 1/2) * 2^e.
+struct neighbourhood {
+  std::string low, mid, high;  // left-padded with zeros to the length of `high`
+  int exponent = 0;
+};
+neighbourhood expand_neighbourhood(std::uint64_t m, bool narrow_below, int e);
+
+// `digits` * 10^exponent as the General Decimal Arithmetic's to-scientific-
+// string writes a coefficient and exponent: plain when exponent <= 0 and the
+// adjusted exponent is at least -6, otherwise one digit, the rest after a
+// point, and E+n or E-n.
+std::string scientific_string(std::string_view digits, int exponent);
+
+// `digits` * 10^exponent (digits without leading zeros) as std::to_chars
+// writes its shortest form: plain or scientific, whichever is shorter, plain
+// on a tie; the scientific exponent has a sign and at least two digits. The
+// exponent letter is an upper-case E. Trailing zeros of `digits` are dropped
+// first. When the plain form is chosen for an integer with zeros after its
+// digits and `integer_digits` is given (the value's exact digits), those are
+// written instead of the zeros, as std::to_chars does: of the texts of that
+// length, they are nearest the value.
+std::string shortest_form(std::string_view digits, int exponent,
+                          std::string_view integer_digits = {});
+
+}  // namespace zembra::exact
