@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-zembra_install_missing "${ZEMBRA_BUILD_PACKAGES[@]}" "${ZEMBRA_TEST_PACKAGES[@]}"
+zembra_install_missing "${ZEMBRA_BUILD_PACKAGES[@]}" "${ZEMBRA_TEST_PACKAGES[@]}" \
+  "${ZEMBRA_PACKAGING_PACKAGES[@]}"
 
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON

@@ -13,7 +13,6 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPalette>
-#include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -23,8 +22,6 @@
 #include "field_text.h"
 #include "settings_file.h"
 #include "window_frame.h"
-
-#include "zembra_icon.xpm"
 
 using zembra::FieldSource;
 using zembra::TPatternWidth;
@@ -114,7 +111,6 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   zembra::ui::InstallFontSubstitutes();
   setupUi(this);
   setWindowFlags(zembra::ui::kFrameFlags);
-  setWindowIcon(QPixmap(zembra_icon_xpm));
 
   // The client area below the menu bar has a fixed size.
   ClientArea->setFixedSize(zembra::ui::kClientSize);

@@ -1,0 +1,15 @@
+# Renders the icon afresh into WORK and compares every size with the PNG
+# files in ICONS, so that a changed drawing is not shipped with old pictures.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${PYTHON}" "${ICONS}/make_icons.py" "${WORK}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "make_icons.py failed: ${status}")
+endif()
+foreach(size ${SIZES})
+  file(SHA256 "${ICONS}/zembra-${size}.png" committed)
+  file(SHA256 "${WORK}/zembra-${size}.png" rendered)
+  if(NOT committed STREQUAL rendered)
+    message(FATAL_ERROR "zembra-${size}.png differs from zembra.svg: run python3 dist/icons/make_icons.py")
+  endif()
+endforeach()
