@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -324,12 +325,12 @@ void TForm1::Paste1Click() {
 
 void TForm1::PasteSpecial1Click() {
   if (!ClipboardHasText()) return;
-  const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+  const QString text = TUpperEdit::ClipboardText(QClipboard::Clipboard);
   Edit2->SetText(ReversedPaste(text, CurrentWidth()));
 }
 
 void TForm1::Delete1Click() {
-  if (TUpperEdit* field = FocusedField()) field->del();
+  if (TUpperEdit* field = FocusedField()) field->DeleteSelection();
 }
 
 void TForm1::SelectAll1Click() {
@@ -365,14 +366,37 @@ bool TForm1::TakeShortcut(QEvent* event) {
   return true;
 }
 
+bool TForm1::TakeMenuBarKey(QEvent* event) {
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    return false;
+  }
+  // F10 goes to the menu bar, as on the native platform: its first menu
+  // opens, and the keyboard moves through the menus from there.
+  MainMenu1->setActiveAction(N1->menuAction());
+  return true;
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::FocusIn:
       last_field_ = qobject_cast<QWidget*>(watched);
       break;
+    case QEvent::FocusOut:
+      // The menu bar takes the focus when it is driven from the keyboard (Alt,
+      // Alt+E, Escape out of a menu). The field stays the one the commands
+      // act on (Focused) and keeps its selection, as it does for a menu
+      // opened with the mouse.
+      if (static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) {
+        QFocusEvent kept(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(watched, &kept);
+        return true;
+      }
+      break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
       if (TakeShortcut(event)) return true;
+      if (event->type() == QEvent::KeyPress && TakeMenuBarKey(event)) return true;
       break;
     case QEvent::ContextMenu:
       // The fields share the context menu in place of their own.

@@ -99,6 +99,9 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // Ctrl+Z, Ctrl+X, Ctrl+C and Ctrl+V pressed in a field: refresh the menu
   // state, run the command if its item is enabled; the field never gets the key.
   bool TakeShortcut(QEvent* event);
+  // F10 pressed in a field: the menu bar's keyboard navigation, as on the
+  // native platform.
+  bool TakeMenuBarKey(QEvent* event);
   zembra::TPatternWidth CurrentWidth() const;
   // The width items' handler: a change of width limits Edit2 to the new
   // number of digits and empties the three fields.

@@ -55,7 +55,23 @@ QString TUpperEdit::Upper(QString text) {
 
 void TUpperEdit::SetText(const QString& text) {
   const QString upper = Upper(text);
-  if (upper != this->text()) setText(upper);
+  if (upper == this->text()) return;
+  setText(upper);
+  // setText leaves the caret at the end, scrolled into view; a long value
+  // would show only its last digits.
+  setCursorPosition(0);
+}
+
+QString TUpperEdit::ClipboardText(QClipboard::Mode mode) {
+  QString text = QGuiApplication::clipboard()->text(mode);
+  const qsizetype end = text.indexOf(QChar(u'\0'));
+  if (end >= 0) text.truncate(end);
+  return text;
+}
+
+void TUpperEdit::DeleteSelection() {
+  // del() would remove the character after the caret.
+  if (hasSelectedText()) del();
 }
 
 qsizetype TUpperEdit::Room() const {
@@ -74,7 +90,7 @@ void TUpperEdit::InsertTyped(const QString& text) {
 }
 
 void TUpperEdit::PasteFrom(QClipboard::Mode mode) {
-  const QString clip = QGuiApplication::clipboard()->text(mode);
+  const QString clip = ClipboardText(mode);
   if (!clip.isEmpty() || hasSelectedText()) InsertTyped(clip);
 }
 
@@ -124,7 +140,7 @@ void TUpperEdit::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
     if (!isReadOnly()) {
       deselect();
-      InsertTyped(QGuiApplication::clipboard()->text(QClipboard::Selection));
+      InsertTyped(ClipboardText(QClipboard::Selection));
     }
     event->accept();
     return;

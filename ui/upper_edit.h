@@ -32,8 +32,14 @@ class TUpperEdit : public QLineEdit {
 
   // The program's write: the whole text, upper-cased, never cut. When it
   // differs from the current text, textChanged is emitted before this
-  // returns; the same text changes nothing (caret, selection and undo stay).
+  // returns, and then the caret stands at the start with nothing selected,
+  // so the field shows the text's first characters; the same text changes
+  // nothing (caret, selection and undo stay).
   void SetText(const QString& text);
+
+  // Removes the selected text; nothing when nothing is selected. The
+  // clipboard is untouched.
+  void DeleteSelection();
 
   // Brings text in as the user would: upper-cased, cut to the room the limit
   // leaves, replacing the selection, as one step of the field's undo.
@@ -41,6 +47,10 @@ class TUpperEdit : public QLineEdit {
 
   // The field's own paste from the clipboard (or the X11 selection).
   void PasteFrom(QClipboard::Mode mode);
+
+  // The clipboard's (or the X11 selection's) text as paste takes it: its
+  // characters up to the first NUL.
+  static QString ClipboardText(QClipboard::Mode mode);
 
   // Every letter of `text` in upper case, character for character (the
   // length never changes).

@@ -83,6 +83,9 @@ class EditCommandsTest : public QObject {
   void pasteReplacesWholeText_data();
   void pasteReplacesWholeText();
   void undoAfterTyping();
+  void deleteRemovesOnlyTheSelection_data();
+  void deleteRemovesOnlyTheSelection();
+  void menuBarFocusKeepsTheSelection();
   void reversedPaste_data();
   void reversedPaste();
   void reversedPasteOfSameTextRunsNoConversion_data();
@@ -305,6 +308,8 @@ void EditCommandsTest::pasteReplacesWholeText_data() {
   QTest::addColumn<QString>("edit2");
   QTest::newRow("Edit1") << 1 << "0.1" << "0.1" << "3DCCCCCD";
   QTest::newRow("Edit2 cut to eight digits") << 2 << "c0490fdb00" << "-3.141593" << "C0490FDB";
+  QTest::newRow("Edit1 text ends at NUL")
+      << 1 << QStringLiteral("0.1") + QChar(u'\0') + QStringLiteral("XYZ") << "0.1" << "3DCCCCCD";
 }
 
 void EditCommandsTest::pasteReplacesWholeText() {
@@ -338,6 +343,56 @@ void EditCommandsTest::undoAfterTyping() {
   QCOMPARE(f->Edit2->text(), QString());
 }
 
+void EditCommandsTest::deleteRemovesOnlyTheSelection_data() {
+  QTest::addColumn<int>("selStart");
+  QTest::addColumn<int>("selLength");  // 0: the caret stands at selStart
+  QTest::addColumn<QString>("textAfter");
+  QTest::newRow("selection") << 1 << 2 << "4";
+  // The line edit's own delete removed the character after the caret.
+  QTest::newRow("caret only") << 1 << 0 << "4.5";
+  QTest::newRow("caret at the start") << 0 << 0 << "4.5";
+}
+
+void EditCommandsTest::deleteRemovesOnlyTheSelection() {
+  QFETCH(int, selStart);
+  QFETCH(int, selLength);
+  FormFixture f;
+  QVERIFY(f.Show());
+  FormFixture::Type(f->Edit1, QStringLiteral("4.5"));
+  if (selLength > 0) {
+    f->Edit1->setSelection(selStart, selLength);
+  } else {
+    f->Edit1->setCursorPosition(selStart);
+  }
+  f->Delete1Click();
+  QTEST(f->Edit1->text(), "textAfter");
+  QCOMPARE(ClipboardState(), QStringLiteral("123"));
+}
+
+// The menu bar takes the focus when driven from the keyboard (Alt, Alt+E,
+// Escape out of a menu). The field keeps its selection, the menu state is
+// that of the field, and the commands act on its selection. The line edit
+// used to drop its selection, so Cut, Copy and Delete found none.
+void EditCommandsTest::menuBarFocusKeepsTheSelection() {
+  FormFixture f;
+  QVERIFY(f.Show());
+  FormFixture::Type(f->Edit1, QStringLiteral("7.25"));
+  f->Edit1->setSelection(0, 4);
+  f->MainMenu1->setFocus(Qt::MenuBarFocusReason);
+  QVERIFY(f->MainMenu1->hasFocus());
+  QCOMPARE(f->Edit1->selectedText(), QStringLiteral("7.25"));
+  f->N7Click();
+  QCOMPARE(MainFlags(f.form()), QStringLiteral("UXCP-DA"));
+  f->Copy1->trigger();
+  QCOMPARE(ClipboardState(), QStringLiteral("7.25"));
+  f->Edit1->setFocus(Qt::MenuBarFocusReason);
+  QCOMPARE(f->Edit1->selectedText(), QStringLiteral("7.25"));
+  f->MainMenu1->setFocus(Qt::MenuBarFocusReason);
+  f->Cut1->trigger();
+  QCOMPARE(f->Edit1->text(), QString());
+  QCOMPARE(f->Edit2->text(), QString());
+}
+
 void EditCommandsTest::reversedPaste_data() {
   QTest::addColumn<bool>("wide");
   QTest::addColumn<QString>("clipboard");
@@ -361,6 +416,10 @@ void EditCommandsTest::reversedPaste_data() {
   QTest::newRow("32 empty") << false << "" << "" << "";
   QTest::newRow("32 full-width character kept") << false << "00 00 80 ３F" << "00 00 80 ３F"
                                                 << "";
+  // The clipboard's text ends at its first NUL; the rest used to be pasted too.
+  QTest::newRow("32 text ends at NUL")
+      << false << QStringLiteral("00 00 80 3F") + QChar(u'\0') + QStringLiteral("XYZ") << "3F800000"
+      << "1.000000";
 }
 
 void EditCommandsTest::reversedPaste() {

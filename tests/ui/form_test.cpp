@@ -1,5 +1,7 @@
 // The main window: start-up, the linked fields, the options menu, closing.
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLocale>
 #include <QRawFont>
@@ -34,6 +36,7 @@ class FormTest : public QObject {
   void eachKeyConverts();
   void typedDecimalIsNeverRewritten();
   void programWriteStartsNoConversion();
+  void programWriteShowsTheStart();
   void typingLimit();
   void programWriteIsNeverCut();
   void changingTheLimitLeavesTheText();
@@ -152,6 +155,37 @@ void FormTest::programWriteStartsNoConversion() {
   QCOMPARE(f->Edit3->text(), QString());
   f->Edit2->SetText(QStringLiteral("3F800000"));  // the same text raises nothing
   QCOMPARE(changed2.count(), 1);
+}
+
+// A text the program writes leaves the caret at the start, so that a long
+// value shows its first digits; the field being typed in keeps its caret.
+// Qt's line edit used to leave it at the end, scrolled to the last digits.
+void FormTest::programWriteShowsTheStart() {
+  FormFixture f(QByteArray("[OPTION]\nOPT_03=0\n"));
+  QVERIFY(f.Show());
+  FormFixture::Type(f->Edit2, QStringLiteral("7FEFFFFFFFFFFFFF"));
+  QCOMPARE(f->Edit1->text(), QStringLiteral("1.797693134862315708000000000000000000000E+308"));
+  QCOMPARE(f->Edit1->cursorPosition(), 0);
+  QCOMPARE(f->Edit3->cursorPosition(), 0);
+  QCOMPARE(f->Edit2->cursorPosition(), 16);
+  // The view follows the caret when the field is painted: the first digit
+  // stands at the left edge.
+  f->Edit1->grab();
+  const int caret_x = f->Edit1->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+  QVERIFY2(caret_x < f->Edit1->width() / 4, qPrintable(QString::number(caret_x)));
+
+  FormFixture::Type(f->Edit1, QStringLiteral("1"));
+  QCOMPARE(f->Edit1->cursorPosition(), 1);
+  QCOMPARE(f->Edit2->cursorPosition(), 0);
+  QCOMPARE(f->Edit3->cursorPosition(), 0);
+
+  // The reversed paste writes the focused Edit2 as the program.
+  f->Edit2->setFocus();
+  QGuiApplication::clipboard()->setText(QStringLiteral("00 00 00 00 00 00 F0 3F"));
+  f->PasteSpecial1->trigger();
+  QCOMPARE(f->Edit2->text(), QStringLiteral("3FF0000000000000"));
+  QCOMPARE(f->Edit2->cursorPosition(), 0);
+  QCOMPARE(f->Edit1->cursorPosition(), 0);
 }
 
 void FormTest::typingLimit() {
