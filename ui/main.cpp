@@ -1,9 +1,13 @@
 // The entry point: the application, its title, its desktop identity and
 // icon, the one window, the event loop. The program ends with exit code 0 in
-// every case.
+// every case, except when the window system cannot be reached at all: then
+// it says so and ends with 1.
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDir>
 #include <QIcon>
 
@@ -24,6 +28,22 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+QtMessageHandler qt_handler = nullptr;
+
+// Qt ends the process with abort() when it cannot start its platform, as
+// when no display can be opened: say why in one line and end plainly, with
+// no core dump.
+void FatalAtStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    qt_handler(type, context, message);
+    return;
+  }
+  const QByteArray first_line = message.section(u'\n', 0, 0).toLocal8Bit();
+  std::fprintf(stderr, "zembra-gui: cannot start the window system: %s\n", first_line.constData());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -32,7 +52,9 @@ int main(int argc, char* argv[]) {
           zembra::ui::PreferredPlatform(zembra::ui::CurrentSessionEnvironment(argc, argv))) {
     qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
   }
+  qt_handler = qInstallMessageHandler(FatalAtStart);
   QApplication application(argc, argv);
+  qInstallMessageHandler(qt_handler);
   QApplication::setApplicationName(QStringLiteral("Zembra"));
   QApplication::setApplicationDisplayName(QStringLiteral("Zembra"));
   // The Wayland app id, matching the installed menu entry zembra.desktop.
