@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #if defined(Q_OS_LINUX)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -22,21 +23,46 @@ constexpr std::string_view kOptionSection = "OPTION";
 constexpr std::string_view kVersionSection = "Zembra";
 constexpr std::string_view kVersionText = "1.1b";
 
+#if defined(Q_OS_LINUX)
+// Where the running executable now lies: the link /proc/self/exe follows the
+// file through renames of it and of its folders. When the file has been
+// removed or replaced (an upgrade while the program runs), the system adds
+// " (deleted)" to the path; the path without it is where the program's
+// file was, and where a new one now lies.
+std::string linked_executable_path() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(length));
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (buffer.ends_with(kDeleted)) {
+    // Unless the file's own name ends so: then the path is the running file.
+    struct stat running {};
+    struct stat named {};
+    const bool same_file = ::stat("/proc/self/exe", &running) == 0 &&
+                           ::stat(buffer.c_str(), &named) == 0 && running.st_dev == named.st_dev &&
+                           running.st_ino == named.st_ino;
+    if (!same_file) buffer.resize(buffer.size() - kDeleted.size());
+  }
+  return buffer;
+}
+#endif
+
 // The full path of the running executable, from the system rather than from
 // argv[0], which may be relative or any text at all.
 QString executable_path() {
 #if defined(Q_OS_LINUX)
-  std::string buffer(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) break;
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      buffer.resize(static_cast<std::size_t>(length));
-      return QFile::decodeName(QByteArray(buffer.data(), static_cast<qsizetype>(buffer.size())));
-    }
-    buffer.resize(buffer.size() * 2);
-  }
+  const std::string linked = linked_executable_path();
+  if (!linked.empty()) return QFile::decodeName(QByteArray::fromStdString(linked));
 #endif
+  // Qt works this path out once and keeps it: it does not follow a move of
+  // the program. It serves only where the system link is missing.
   return QCoreApplication::instance() != nullptr ? QCoreApplication::applicationFilePath()
                                                  : QString();
 }

@@ -107,7 +107,7 @@ void TForm1::BuildEditMenus() {
 
 TForm1::TForm1(QWidget* owner, const QString& settings_path)
     : QMainWindow(owner),
-      settings_path_(settings_path.isEmpty() ? zembra::SettingsFilePath() : settings_path),
+      settings_path_(settings_path),
       error_display_([this](const QString& text) { zembra::ui::ShowErrorBox(this, text); }) {
   zembra::ui::InstallFontSubstitutes();
   setupUi(this);
@@ -138,7 +138,7 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   ReadDecimalSeparator();
 
   // The options, applied before the native window exists.
-  const zembra::TOptions options = zembra::LoadOptions(settings_path_);
+  const zembra::TOptions options = zembra::LoadOptions(SettingsPath());
   ontop1->setChecked(options.OnTop);
   space1->setChecked(options.SpaceSeparated);
   modefl->setChecked(options.Width == TPatternWidth::pw32);
@@ -223,7 +223,11 @@ void TForm1::FormClose() {
   options.OnTop = ontop1->isChecked();
   options.SpaceSeparated = space1->isChecked();
   options.Width = modefl->isChecked() ? TPatternWidth::pw32 : TPatternWidth::pw64;
-  zembra::SaveOptions(options, settings_path_);
+  zembra::SaveOptions(options, SettingsPath());
+}
+
+QString TForm1::SettingsPath() const {
+  return settings_path_.isEmpty() ? zembra::SettingsFilePath() : settings_path_;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

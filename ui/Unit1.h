@@ -47,7 +47,10 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   explicit TForm1(QWidget* owner = nullptr, const QString& settings_path = {});
 
   void SetErrorDisplay(ErrorDisplay display) { error_display_ = std::move(display); }
-  const QString& SettingsPath() const { return settings_path_; }
+  // The settings file: the one given to the constructor, else the file beside
+  // the executable, worked out afresh at each call, so a save after the
+  // program's folder was moved goes where the program now lies.
+  QString SettingsPath() const;
 
   // The context menu's items: the twins of the edit menu's items (from the
   // form file), made by the constructor from the edit commands' table. A twin
@@ -123,7 +126,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
     return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
   }
 
-  QString settings_path_;
+  QString settings_path_;  // empty: the file beside the executable
   ErrorDisplay error_display_;
   char decimal_separator_ = '.';
   QWidget* last_field_ = nullptr;  // the field that last took the focus

@@ -2,6 +2,7 @@
 // icon, the one window, the event loop. The program ends with exit code 0 in
 // every case, except when the window system cannot be reached at all: then
 // it says so and ends with 1.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -47,6 +48,12 @@ void FatalAtStart(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(SIGXFSZ)
+  // Under a file-size limit a write past it would kill the program with
+  // SIGXFSZ, options lost and no word said; ignored, the write fails with
+  // EFBIG, the save reports it in the error box and the window stays open.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   // Before the application object exists: it picks the platform.
   if (const auto platform =
           zembra::ui::PreferredPlatform(zembra::ui::CurrentSessionEnvironment(argc, argv))) {
