@@ -3,6 +3,7 @@
 // values for the boolean reader.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,13 @@ using namespace zembra;
 
 namespace {
 
+// Lines with their line ends: LF, CRLF or a CR alone.
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (text[i] == '\n' || text[i] == '\r') {
       lines.push_back(text.substr(start, i + 1 - start));
       start = i + 1;
     }
@@ -61,13 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view other_key = kKeys[((pick >> 2) + 1) & 3u];
 
   const auto other_before = profile_read(bytes, section, other_key);
-  const std::string written = profile_write(bytes, section, key, value);
-  const auto read_back = profile_read(written, section, key);
-  FUZZ_CHECK(read_back.has_value() && *read_back == value);
-  FUZZ_CHECK(profile_read(written, section, other_key) == other_before);
-  check_untouched_lines_kept(bytes, written);
-  // Writing the same value again changes nothing.
-  FUZZ_CHECK(profile_write(written, section, key, value) == written);
+  const std::optional<std::string> written = profile_write(bytes, section, key, value);
+  if (written) {
+    const auto read_back = profile_read(*written, section, key);
+    FUZZ_CHECK(read_back.has_value() && *read_back == value);
+    FUZZ_CHECK(profile_read(*written, section, other_key) == other_before);
+    // A UTF-16 file stays one: its lines are checked by the tests.
+    const bool utf16 = bytes.starts_with("\xFF\xFE");
+    FUZZ_CHECK(utf16 == written->starts_with("\xFF\xFE"));
+    if (!utf16) check_untouched_lines_kept(bytes, *written);
+    // Writing the same value again changes nothing.
+    FUZZ_CHECK(profile_write(*written, section, key, value) == written);
+  } else {
+    // A file in an encoding that is not read: nothing is found in it either.
+    FUZZ_CHECK(!other_before && !profile_read(bytes, section, key));
+  }
 
   // The boolean reader: a value that reads as an integer gives the same
   // answer whatever the default; one that does not gives the default.

@@ -1,11 +1,25 @@
 // The text of a private-profile (INI) file, read and written one key at a
 // time. Text in, text out: no file is touched here (see profile_file.h).
 //
+// Encodings, told apart by the first bytes of the file only:
+// - UTF-16 little-endian: the file starts with its byte-order mark FF FE (and
+//   not FF FE 00 00). It is read and written in UTF-16LE, the mark kept;
+//   names and values are compared and returned in UTF-8.
+// - Encodings that are not read: a file that starts with the byte-order mark
+//   of UTF-16 big-endian (FE FF), UTF-32 little-endian (FF FE 00 00) or UTF-32
+//   big-endian (00 00 FE FF), and a UTF-16LE file that is not valid UTF-16 (an
+//   odd number of bytes, a surrogate without its pair), which could not be
+//   written back as it was. Nothing is found in such a file, and a write is
+//   refused, so the file stays byte for byte as it is.
+// - Every other file is bytes, read and written as they are: ASCII, UTF-8
+//   with or without its byte-order mark EF BB BF (skipped), Latin-1, Shift-JIS
+//   or any other encoding in which ASCII characters are ASCII bytes. NUL and
+//   non-ASCII bytes are kept and compared as they are. (A UTF-16 file without
+//   its mark is bytes too, as the Windows profile functions take it.)
+//
 // How a file is read:
-// - Lines end in LF or CRLF; a CR alone is no line end. A UTF-8 byte-order
-//   mark at the start of the file is skipped. Bytes are bytes: NUL and
-//   non-ASCII bytes are kept and compared as they are.
-// - Blanks are space, tab and CR. They are ignored around section names, key
+// - Lines end in LF, CRLF or a CR alone.
+// - Blanks are space and tab. They are ignored around section names, key
 //   names and values.
 // - A section line is a line whose first non-blank character is "[" and that
 //   holds a "]" after it; the name is what stands between the "[" and the
@@ -33,9 +47,11 @@
 //   line of that section that is neither blank nor a comment; a missing
 //   section is added at the end of the file, with the key under it. No blank
 //   line is put before a new section.
-// - New lines end like the first line of the file (CRLF or LF; LF when the
-//   file has no line end yet). A last line without a line end gets one when a
-//   line has to follow it.
+// - New lines end like the first line of the file (CRLF, LF or CR; LF when
+//   the file has no line end yet), save that a new line ends in CRLF where a
+//   CR of its own would run into the LF of the line after it (a file that
+//   mixes CR and LF line ends). A last line without a line end gets one when
+//   a line has to follow it.
 #pragma once
 
 #include <optional>
@@ -47,16 +63,20 @@ namespace zembra {
 // The value of `key` in `section` of the profile text `file_bytes`, by the
 // rules above: blanks around it removed, a pair of enclosing quotes removed;
 // the empty text for a key with nothing after "=". Returns nullopt when the
-// section or the key is missing. Does not throw.
+// section or the key is missing, or the file is in an encoding that is not
+// read. Throws only std::bad_alloc.
 std::optional<std::string> profile_read(std::string_view file_bytes, std::string_view section,
                                         std::string_view key);
 
 // The profile text `file_bytes` with `key` in `section` set to `value`, by
-// the rules above. The names and the value must not hold a line end, the
-// section name no "]" and the key name no "=", and neither name may have
-// blanks at its ends or be empty; the value reads back unchanged unless it has
-// blanks at its ends or is enclosed in quotes. Throws only std::bad_alloc.
-std::string profile_write(std::string_view file_bytes, std::string_view section,
-                          std::string_view key, std::string_view value);
+// the rules above, in the file's own encoding. The names and the value must
+// not hold a line end, the section name no "]" and the key name no "=", and
+// neither name may have blanks at its ends or be empty; the value reads back
+// unchanged unless it has blanks at its ends or is enclosed in quotes.
+// Returns nullopt, and writes nothing, when the file is in an encoding that is
+// not read, or it is UTF-16 and a name or the value is not valid UTF-8.
+// Throws only std::bad_alloc.
+std::optional<std::string> profile_write(std::string_view file_bytes, std::string_view section,
+                                         std::string_view key, std::string_view value);
 
 }  // namespace zembra

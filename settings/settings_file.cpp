@@ -82,9 +82,9 @@ void write_key(const QString& path, std::string_view section, std::string_view k
                std::string_view value) {
   const FileBytes old = read_file_bytes(path);
   if (old.status == FileReadStatus::failed) throw_write_error(path);
-  if (!save_file_atomically(path, profile_write(old.bytes, section, key, value))) {
-    throw_write_error(path);
-  }
+  // A file in an encoding that is not read is left as it is.
+  const std::optional<std::string> bytes = profile_write(old.bytes, section, key, value);
+  if (!bytes || !save_file_atomically(path, *bytes)) throw_write_error(path);
 }
 
 std::string_view bool_text(bool value) {

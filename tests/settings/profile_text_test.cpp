@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"LineWithoutEquals", "[S]\nk\n", std::nullopt},
                     ReadCase{"SectionWithoutBracket", "[S\nk=v\n", std::nullopt},
                     ReadCase{"BrokenSectionEndsNothing", "[S]\n[T\nk=v\n", "v"},
-                    ReadCase{"LoneCrIsNoLineEnd", "[S]\rk=v\n", std::nullopt},
+                    ReadCase{"LoneCrEndsALine", "[S]\rk=v\n", "v"},
+                    ReadCase{"CrLineEnds", "[T]\rk=1\r[S]\r k = v \r", "v"},
+                    ReadCase{"CrBeforeCrlfIsAnEmptyLine", "[S]\r\r\nk=v\r\r\n", "v"},
                     ReadCase{"Empty file", "", std::nullopt}),
     [](const testing::TestParamInfo<ReadCase>& case_info) {
       std::string name = case_info.param.name;
@@ -67,7 +69,7 @@ struct WriteCase {
 class ProfileWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(ProfileWrite, ChangesOnlyItsOwnLine) {
-  const std::string after = profile_write(GetParam().before, "S", "k", "v");
+  const std::string after = profile_write(GetParam().before, "S", "k", "v").value();
   EXPECT_EQ(after, GetParam().after);
   EXPECT_EQ(profile_read(after, "S", "k"), "v");
 }
@@ -78,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Plain", "[S]\nk=0\n", "[S]\nk=v\n"},
         WriteCase{"KeepsSpellingAndBlanksBeforeValue", "[s]\n  K = 0  \n", "[s]\n  K = v\n"},
         WriteCase{"KeepsCrlf", "[S]\r\nk=0\r\n", "[S]\r\nk=v\r\n"},
+        WriteCase{"KeepsCr", "[S]\rk=0\rx=1\r", "[S]\rk=v\rx=1\r"},
         WriteCase{"NoLineEnd", "[S]\nk=0", "[S]\nk=v"},
         WriteCase{"QuotedValue", "[S]\nk=\"0\"\n", "[S]\nk=v\n"},
         WriteCase{"EmptyValue", "[S]\nk=\nx=1\n", "[S]\nk=v\nx=1\n"},
@@ -100,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"AfterLineWithoutEquals", "[S]\nk\n", "[S]\nk\nk=v\n"},
                     WriteCase{"HeaderWithoutLineEnd", "[S]", "[S]\nk=v\n"},
                     WriteCase{"CrlfFile", "[S]\r\nx=1\r\n", "[S]\r\nx=1\r\nk=v\r\n"},
+                    WriteCase{"CrFile", "[S]\rx=1\r[T]\r", "[S]\rx=1\rk=v\r[T]\r"},
+                    // A CR just before a LF would make one CRLF of the two and
+                    // swallow the empty line.
+                    WriteCase{"CrFileBeforeEmptyLfLine", "[S]\rx=1\n\n[T]\n",
+                              "[S]\rx=1\nk=v\r\n\n[T]\n"},
                     WriteCase{"FirstOfDuplicateSections", "[S]\nx=1\n[T]\n[S]\ny=2\n",
                               "[S]\nx=1\nk=v\n[T]\n[S]\ny=2\n"}),
     [](const testing::TestParamInfo<WriteCase>& case_info) {
@@ -112,12 +120,86 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"AfterOtherSections", "[T]\nk=1\n", "[T]\nk=1\n[S]\nk=v\n"},
                     WriteCase{"LastLineWithoutLineEnd", "[T]\nx=1", "[T]\nx=1\n[S]\nk=v\n"},
                     WriteCase{"CrlfFile", "[T]\r\nx=1", "[T]\r\nx=1\r\n[S]\r\nk=v\r\n"},
+                    WriteCase{"CrFile", "[T]\rx=1", "[T]\rx=1\r[S]\rk=v\r"},
+                    WriteCase{"LastLineEndsInCr", "[T]\nx=1\r", "[T]\nx=1\r[S]\nk=v\n"},
                     WriteCase{"KeyBeforeAnySectionIsNotIt", "k=0\n", "k=0\n[S]\nk=v\n"},
                     WriteCase{"BrokenHeaderIsNotIt", "[S\nk=0\n", "[S\nk=0\n[S]\nk=v\n"},
                     WriteCase{"BinaryJunk", "\x01\0\x80\x7f"s, "\x01\0\x80\x7f\n[S]\nk=v\n"s}),
     [](const testing::TestParamInfo<WriteCase>& case_info) {
       return std::string(case_info.param.name);
     });
+
+// ---- Encodings -------------------------------------------------------------
+
+// `text` in UTF-16 little-endian, with the byte-order mark first.
+std::string utf16le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+TEST(ProfileUtf16, ReadAsUtf16LittleEndian) {
+  EXPECT_EQ(profile_read(utf16le(u"[S]\r\nk=v\r\n"), "S", "k"), "v");
+  EXPECT_EQ(profile_read(utf16le(u"[T]\r\nk=1\r\n[s]\r\n K = \u00FC\U0001F600 \r\n"), "S", "k"),
+            "\xC3\xBC\xF0\x9F\x98\x80");
+  EXPECT_EQ(profile_read(utf16le(u"[S]\rk=v"), "S", "k"), "v");
+  EXPECT_EQ(profile_read(utf16le(u""), "S", "k"), std::nullopt);
+  // The same text as bytes is not there.
+  EXPECT_EQ(profile_read(utf16le(u"[S]\r\n") + "k=v\r\n ", "S", "k"), std::nullopt);
+}
+
+TEST(ProfileUtf16, WrittenAsUtf16LittleEndian) {
+  using namespace std::string_view_literals;
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"[S]\r\nk=0\r\n", u"[S]\r\nk=v\r\n"},
+      {u"; \u8A2D\u5B9A \U0001F600\r\n[S]\r\nx=\u00FC\r\n[T]\r\n",
+       u"; \u8A2D\u5B9A \U0001F600\r\n[S]\r\nx=\u00FC\r\nk=v\r\n[T]\r\n"},
+      {u"[T]\nx=1", u"[T]\nx=1\n[S]\nk=v\n"},
+      {u"", u"[S]\nk=v\n"},
+      {u";\0\n[S]\0\nk=0\n"sv, u";\0\n[S]\0\nk=v\n"sv},
+  };
+  for (const auto& [before, after] : cases) {
+    const std::optional<std::string> written = profile_write(utf16le(before), "S", "k", "v");
+    EXPECT_EQ(written, utf16le(after)) << testing::PrintToString(utf16le(before));
+  }
+}
+
+// Files in an encoding that is not read: nothing is found in them, and a
+// write is refused, so they stay as they are.
+TEST(ProfileEncoding, OthersAreNeitherReadNorWritten) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"Utf16BigEndian", "\xFE\xFF\0[\0S\0]\0\n\0k\0=\0v\0\n"s},
+      {"Utf32LittleEndian", "\xFF\xFE\0\0[\0\0\0S\0\0\0]\0\0\0\n\0\0\0k\0\0\0=\0\0\0v\0\0\0"s},
+      {"Utf32BigEndian", "\0\0\xFE\xFF\0\0\0[\0\0\0S\0\0\0]\0\0\0\n\0\0\0k\0\0\0=\0\0\0v"s},
+      {"Utf16OddLength", utf16le(u"[S]\nk=v\n") + "\n"},
+      {"Utf16LoneHighSurrogate", utf16le(u"[S]\nk=v\n;") + "\x3D\xD8"},
+      {"Utf16LoneLowSurrogate", utf16le(u"[S]\nk=v\n;") + "\x00\xDE\n\0"s},
+      {"Utf16HighSurrogateBeforeLetter", utf16le(u"[S]\nk=v\n") + "\x3D\xD8;\0"s},
+  };
+  for (const auto& [name, file] : cases) {
+    EXPECT_EQ(profile_read(file, "S", "k"), std::nullopt) << name;
+    EXPECT_EQ(profile_write(file, "S", "k", "v"), std::nullopt) << name;
+  }
+}
+
+TEST(ProfileEncoding, BytesOfEveryOtherKindAreReadAsToday) {
+  const std::string cases[] = {"[S]\nk=v\n",
+                               "\xEF\xBB\xBF[S]\nk=v\n",
+                               "; caf\xE9\n[S]\nk=v\n",
+                               "; caf\xC3\xA9\n[S]\nk=v\n",
+                               "\xFE\n[S]\nk=v\n",
+                               "\xFF\n[S]\nk=v\n",
+                               "\0\0\n[S]\nk=v\n"s};
+  for (const std::string& file : cases) {
+    EXPECT_EQ(profile_read(file, "S", "k"), "v") << testing::PrintToString(file);
+    std::string expected = file;
+    expected.replace(expected.size() - 2, 1, "w");
+    EXPECT_EQ(profile_write(file, "S", "k", "w"), expected);
+  }
+}
 
 // Random texts made of the kinds of lines a hand-edited file holds: after any
 // write, the key reads back, every other key reads as before, and the text
@@ -126,8 +208,12 @@ std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::size_t newline = text.find('\n', pos);
-    const std::size_t next = newline == std::string::npos ? text.size() : newline + 1;
+    const std::size_t stop = text.find_first_of("\r\n", pos);
+    std::size_t next = stop == std::string::npos ? text.size() : stop + 1;
+    if (stop != std::string::npos && text[stop] == '\r' && next < text.size() &&
+        text[next] == '\n') {
+      ++next;
+    }
     lines.push_back(text.substr(pos, next - pos));
     pos = next;
   }
@@ -154,7 +240,7 @@ TEST(ProfileWriteRandom, KeepsEveryLineItDoesNotWrite) {
       before += pieces[rng() % pieces.size()] + ends[rng() % ends.size()];
     }
     const auto& [section, key] = keys[rng() % keys.size()];
-    const std::string after = profile_write(before, section, key, "new");
+    const std::string after = profile_write(before, section, key, "new").value();
     SCOPED_TRACE(testing::Message() << "before: " << testing::PrintToString(before) << " write ["
                                     << section << "] " << key);
 
@@ -191,10 +277,11 @@ TEST(ProfileWriteRandom, KeepsEveryLineItDoesNotWrite) {
         // A value replaced in place: the same line end.
         EXPECT_EQ(old_line.ends_with('\n'), new_line.ends_with('\n'));
         EXPECT_EQ(old_line.ends_with("\r\n"), new_line.ends_with("\r\n"));
+        EXPECT_EQ(old_line.ends_with('\r'), new_line.ends_with('\r'));
       } else {
         // The last line, which had no line end, got one for the added lines.
         EXPECT_EQ(head + 1, old_lines.size());
-        EXPECT_FALSE(old_line.ends_with('\n'));
+        EXPECT_FALSE(old_line.ends_with('\n') || old_line.ends_with('\r'));
         EXPECT_TRUE(new_line.starts_with(old_line));
       }
     }

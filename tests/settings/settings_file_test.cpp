@@ -34,6 +34,16 @@ using namespace std::string_literals;
 constexpr TOptions kDefaults{};
 constexpr TOptions kAllOff{false, false, TPatternWidth::pw64};
 
+// `text` in UTF-16 little-endian, with the byte-order mark first.
+std::string utf16le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
 const std::string kDefaultFile = "[Zembra]\nVersion=1.1b\n[OPTION]\nOPT_01=1\nOPT_02=0\nOPT_03=1\n";
 
 class SettingsFile : public testing::Test {
@@ -149,6 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"CaseBlanksAndCrlf",
                  "[Zembra]\r\nVersion=0.1\r\n[ option ]\r\n  opt_01 = 0  \r\n",
                  {false, false, TPatternWidth::pw32}},
+        LoadCase{"CrLineEnds",
+                 "[Zembra]\rVersion=1.1b\r[OPTION]\rOPT_01=0\rOPT_02=1\rOPT_03=0\r",
+                 {false, true, TPatternWidth::pw64}},
+        LoadCase{"Utf16",
+                 utf16le(u"[OPTION]\r\nOPT_01=0\r\nOPT_02=1\r\n"),
+                 {false, true, TPatternWidth::pw32}},
+        // Encodings that are not read give the defaults.
+        LoadCase{"Utf16BigEndian",
+                 "\xFE\xFF\0[\0O\0P\0T\0I\0O\0N\0]\0\n\0O\0P\0T\0_\0000\0001\0=\0000\0\n"s,
+                 kDefaults},
         LoadCase{"NoSection", "OPT_01=0\nOPT_02=1\n", kDefaults},
         LoadCase{"OtherSection", "[Options]\nOPT_01=0\n", kDefaults},
         // Only the first 2047 characters of a value are seen.
@@ -245,6 +265,37 @@ TEST_F(SettingsFile, SaveKeepsForeignSectionsCommentsAndCrlf) {
             "OPT_03=1\r\n"
             "[Zembra]\r\n"
             "Version=1.1b\r\n");
+}
+
+TEST_F(SettingsFile, SaveKeepsCrLineEnds) {
+  write_bytes(path(), "[OPTION]\rOPT_02=1\r");
+  SaveOptions(kDefaults, path());
+  EXPECT_EQ(read_bytes(path()), "[OPTION]\rOPT_02=0\rOPT_01=1\rOPT_03=1\r[Zembra]\rVersion=1.1b\r");
+  EXPECT_EQ(LoadOptions(path()), kDefaults);
+}
+
+TEST_F(SettingsFile, SaveKeepsUtf16) {
+  write_bytes(path(), utf16le(u"; \u8A2D\u5B9A\r\n[OPTION]\r\nOPT_02=1\r\n"));
+  SaveOptions(kAllOff, path());
+  EXPECT_EQ(read_bytes(path()), utf16le(u"; \u8A2D\u5B9A\r\n[OPTION]\r\nOPT_02=0\r\nOPT_01=0\r\n"
+                                        u"OPT_03=0\r\n[Zembra]\r\nVersion=1.1b\r\n"));
+  EXPECT_EQ(LoadOptions(path()), kAllOff);
+}
+
+// A file in an encoding that is not read would come out in two encodings
+// after a save: it is kept byte for byte and the save fails.
+TEST_F(SettingsFile, FileInAnEncodingNotReadIsKeptAndTheSaveFails) {
+  const std::string files[] = {
+      "\xFE\xFF\0[\0O\0P\0T\0I\0O\0N\0]\0\n"s,
+      "\xFF\xFE\0\0[\0\0\0O\0\0\0P\0\0\0T\0\0\0"s,
+      utf16le(u"[OPTION]\r\nOPT_02=1\r\n") + "\n",
+  };
+  for (const std::string& file : files) {
+    write_bytes(path(), file);
+    expect_save_fails(kDefaults, path());
+    EXPECT_EQ(read_bytes(path()), file);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("zembra.ini")});
+  }
 }
 
 TEST_F(SettingsFile, SaveReplacesValuesWhereTheyStand) {
@@ -348,8 +399,9 @@ TEST_F(SettingsFile, KilledSaveLeavesOldOrNewFileWhole) {
   const std::string off = read_bytes(path());
   // Each of the four writes of a save is atomic on its own: between two saves
   // of these options only OPT_01 and OPT_03 change, OPT_01 first.
-  const std::vector<std::string> whole_files = {on, off, profile_write(on, "OPTION", "OPT_01", "0"),
-                                                profile_write(off, "OPTION", "OPT_01", "1")};
+  const std::vector<std::string> whole_files = {
+      on, off, profile_write(on, "OPTION", "OPT_01", "0").value(),
+      profile_write(off, "OPTION", "OPT_01", "1").value()};
 
   std::mt19937 rng(7);
   for (int round = 0; round < 10; ++round) {
