@@ -9,6 +9,7 @@
 #include <string>
 
 #include "batch.h"
+#include "escape.h"
 #include "field_model.h"
 #include "messages.h"
 #include "options.h"
@@ -34,12 +35,14 @@ int convert_text(const Options& options, char separator, OutputBuffer& out, Outp
     report(err, ConversionErrorMessage(options.source, text, options.width, fields.error));
     return 1;
   }
+  // Escaped as batch lines are, so no byte of the text reaches the terminal
+  // as a control.
   out.Write("decimal: ");
-  out.Write(fields.decimal);
+  WriteEscaped(out, fields.decimal);
   out.Write("\nhex: ");
-  out.Write(fields.hex);
+  WriteEscaped(out, fields.hex);
   out.Write("\nmemory: ");
-  out.Write(fields.memory);
+  WriteEscaped(out, fields.memory);
   out.Put('\n');
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "escape.h"
 #include "field_model.h"
 
 namespace zembra::cli {
@@ -78,12 +79,12 @@ void BatchConverter::decimal_piece(const char* data, std::size_t size, bool ends
       return;
     }
     spilled_ = true;
-    out_.Write(held_);
+    WriteEscaped(out_, held_);
     condenser_.Reset();
     condenser_.Feed(held_);
     held_.clear();
   }
-  out_.Write(data, size);
+  WriteEscaped(out_, data, size);
   condenser_.Feed({data, size});
   if (!ends_line) return;
   // The condensed text reads as the whole line would.
@@ -96,7 +97,7 @@ void BatchConverter::decimal_piece(const char* data, std::size_t size, bool ends
 }
 
 void BatchConverter::finish_decimal(std::string_view text) {
-  out_.Write(text);
+  WriteEscaped(out_, text);
   write_after_decimal(
       FollowFieldText(Source::decimal, text, options_.width, options_.spaced, separator_));
 }
@@ -120,9 +121,9 @@ void BatchConverter::hex_piece(const char* data, std::size_t size, bool ends_lin
     // Longer than any pattern: the conversion fails and only the echo is left.
     spilled_ = true;
     out_.Put('\t');
-    out_.Write(chars_, count_);
+    WriteEscaped(out_, chars_, count_);
   }
-  out_.Write(data, size);
+  WriteEscaped(out_, data, size);
   if (ends_line) out_.Write("\t\n", 2);
 }
 
@@ -136,7 +137,7 @@ void BatchConverter::write_line(std::string_view decimal, std::string_view hex,
                                 std::string_view memory) {
   out_.Write(decimal);
   out_.Put('\t');
-  out_.Write(hex);
+  WriteEscaped(out_, hex);
   out_.Put('\t');
   out_.Write(memory);
   out_.Put('\n');
@@ -144,7 +145,7 @@ void BatchConverter::write_line(std::string_view decimal, std::string_view hex,
 
 void BatchConverter::memory_piece(const char* data, std::size_t size, bool ends_line) {
   if (spilled_) {
-    out_.Write(data, size);
+    WriteEscaped(out_, data, size);
     if (ends_line) out_.Write("\t\n", 2);
     return;
   }
@@ -159,7 +160,7 @@ void BatchConverter::memory_piece(const char* data, std::size_t size, bool ends_
       spilled_ = true;
       out_.Put('\t');
       write_held_memory_text();
-      out_.Write(data + i, size - i);
+      WriteEscaped(out_, data + i, size - i);
       if (ends_line) out_.Write("\t\n", 2);
       return;
     }
@@ -184,7 +185,7 @@ void BatchConverter::memory_piece(const char* data, std::size_t size, bool ends_
 void BatchConverter::write_held_memory_text() {
   for (std::size_t i = 0; i < count_; ++i) {
     out_.Repeat(' ', blanks_before_[i]);
-    out_.Put(chars_[i]);
+    WriteEscaped(out_, chars_ + i, 1);
   }
   out_.Repeat(' ', trailing_blanks_);
 }

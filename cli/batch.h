@@ -1,4 +1,5 @@
-// Batch mode: one field text a line in, the three field texts a line out.
+// Batch mode: one field text a line in, the three field texts a line out,
+// the text of the input escaped (escape.h) so a line has three fields.
 //
 // Input arrives in pieces of any size and lines may be of any length, so
 // nothing holds a whole line unless it is short:

@@ -128,6 +128,12 @@ would then show them. Letters are upper case; a field emptied by a failed
 conversion stays empty, and the field the text went into keeps it. Exit
 status 0 once all input is read.
 
+In both forms of output the text that was given is written with escapes,
+so that every batch line has exactly three tab-separated fields and no
+byte of the input reaches the terminal as a control:
+  a tab as \t, a CR as \r, a backslash as \\, and every other byte
+  below 0x20, DEL (0x7F) and every byte from 0x80 up as \xHH.
+
 The decimal separator is that of the locale (LC_ALL, LC_NUMERIC, LANG), "."
 when it has none of one byte. The decimal text written from a pattern always
 uses ".".

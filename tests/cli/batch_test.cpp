@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "escape.h"
 #include "field_model.h"
 #include "memory_order.h"
 
@@ -57,8 +59,10 @@ std::string line(const std::string& decimal, const std::string& hex, const std::
   return decimal + "\t" + hex + "\t" + memory + "\n";
 }
 
+// The line for the fields the one-text conversion gives, the field texts
+// escaped as the output escapes them.
 std::string expected_line(const FieldTexts& fields) {
-  return line(fields.decimal, fields.hex, fields.memory);
+  return line(Escaped(fields.decimal), Escaped(fields.hex), Escaped(fields.memory));
 }
 
 // ---- Decimal lines ---------------------------------------------------------
@@ -128,8 +132,8 @@ TEST(BatchDecimal, LinesGiveTheWindowsFields) {
     for (const auto& row : kDecimalRows) {
       const std::string& hex = width == pw32 ? row.hex32 : row.hex64;
       input += row.text + "\n";
-      expected += line(UpperCased(row.text), hex,
-                       hex.empty() ? "" : HexToMemoryOrder(hex, width, false));
+      expected +=
+          line(UpperCased(row.text), hex, hex.empty() ? "" : HexToMemoryOrder(hex, width, false));
     }
     EXPECT_EQ(batch({Source::decimal, width}, input), expected);
   }
@@ -175,10 +179,10 @@ const HexRow kHexRows[] = {
      "82 4D C7 72 61 42 33 47"},
     {pw64, "482D6329F1C35CA5", "5000000000000000152000000000000000000000", "A55CC3F129632D48",
      "A5 5C C3 F1 29 63 2D 48"},
-    {pw64, "483D6329F1C35CA5", "1.000000000000000030400000000000000000000E+40",
-     "A55CC3F129633D48", "A5 5C C3 F1 29 63 3D 48"},
-    {pw64, "7FEFFFFFFFFFFFFF", "1.797693134862315708000000000000000000000E+308",
-     "FFFFFFFFFFFFEF7F", "FF FF FF FF FF FF EF 7F"},
+    {pw64, "483D6329F1C35CA5", "1.000000000000000030400000000000000000000E+40", "A55CC3F129633D48",
+     "A5 5C C3 F1 29 63 3D 48"},
+    {pw64, "7FEFFFFFFFFFFFFF", "1.797693134862315708000000000000000000000E+308", "FFFFFFFFFFFFEF7F",
+     "FF FF FF FF FF FF EF 7F"},
     {pw64, "0000000000000001", "0.000000", "0100000000000000", "01 00 00 00 00 00 00 00"},
     {pw64, "8000000000000000", "-0.000000", "0000000000000080", "00 00 00 00 00 00 00 80"},
     {pw64, "FFF0000000000000", "-INF", "000000000000F0FF", "00 00 00 00 00 00 F0 FF"},
@@ -230,8 +234,8 @@ TEST(BatchMemory, ReversedPasteThenConversion) {
       {pw32, "0 0 0 0 8 0 3 F ", line("1.000000", "3F800000", "0000803F")},
       {pw32, "00 00 80 3f", line("1.000000", "3F800000", "0000803F")},
       // A CR that does not end the line stays and counts.
-      {pw32, "00 00 80 3F\r ", line("", "00 00 80 3F\r ", "")},
-      {pw32, "00\t00\t80\t3F", line("", "00\t00\t80\t3F", "")},
+      {pw32, "00 00 80 3F\r ", line("", "00 00 80 3F\\r ", "")},
+      {pw32, "00\t00\t80\t3F", line("", "00\\t00\\t80\\t3F", "")},
       {pw32, "00 00 00 00 00 00 F0 3F", line("", "00 00 00 00 00 00 F0 3F", "")},
       {pw32, "ABCDEFGH", line("", "GHEFCDAB", "")},
       {pw32, "abcdefgh", line("", "GHEFCDAB", "")},
@@ -259,10 +263,10 @@ TEST(BatchLines, LineEndsAndEmptyLines) {
   EXPECT_EQ(batch(run, "\r\n"), failed);
   EXPECT_EQ(batch(run, "1\n\n1\n"), one + failed + one);
   EXPECT_EQ(batch(run, "1\r\n1\r\n"), one + one);
-  EXPECT_EQ(batch(run, "1\n1"), one + one);       // no line feed at the end
-  EXPECT_EQ(batch(run, "1\r"), one);              // nor after a last CR
-  EXPECT_EQ(batch(run, "1\r\r\n"), line("1\r", "", ""));  // only the last CR goes
-  EXPECT_EQ(batch(run, "\r1\n"), line("\r1", "", ""));
+  EXPECT_EQ(batch(run, "1\n1"), one + one);                // no line feed at the end
+  EXPECT_EQ(batch(run, "1\r"), one);                       // nor after a last CR
+  EXPECT_EQ(batch(run, "1\r\r\n"), line("1\\r", "", ""));  // only the last CR goes
+  EXPECT_EQ(batch(run, "\r1\n"), line("\\r1", "", ""));
 }
 
 TEST(BatchLines, PiecesSplittingACrLfGiveTheSameLines) {
@@ -270,10 +274,11 @@ TEST(BatchLines, PiecesSplittingACrLfGiveTheSameLines) {
   const std::string whole = batch({Source::decimal, pw32}, input);
   for (std::size_t piece = 1; piece < 6; ++piece) {
     EXPECT_EQ(batch({Source::decimal, pw32, false, 2, piece}, input), whole) << piece;
-    EXPECT_EQ(batch({Source::hex, pw32, false, 2, piece}, input),
-              batch({Source::hex, pw32}, input)) << piece;
+    EXPECT_EQ(batch({Source::hex, pw32, false, 2, piece}, input), batch({Source::hex, pw32}, input))
+        << piece;
     EXPECT_EQ(batch({Source::memory, pw32, false, 2, piece}, input),
-              batch({Source::memory, pw32}, input)) << piece;
+              batch({Source::memory, pw32}, input))
+        << piece;
   }
 }
 
@@ -293,8 +298,84 @@ TEST(BatchLines, VeryLongLinesStream) {
             line("", std::string(300000, 'A'), ""));
   EXPECT_EQ(batch({Source::memory, pw32, false, 0, 4096}, blanks + "00 00 80 3F" + blanks + "\n"),
             line("1.000000", "3F800000", "0000803F"));
-  EXPECT_EQ(batch({Source::memory, pw32, false, 0, 4096}, blanks + "00 00 80 3F 00" + blanks + "\n"),
-            line("", blanks + "00 00 80 3F 00" + blanks, ""));
+  EXPECT_EQ(
+      batch({Source::memory, pw32, false, 0, 4096}, blanks + "00 00 80 3F 00" + blanks + "\n"),
+      line("", blanks + "00 00 80 3F 00" + blanks, ""));
+}
+
+// ---- Escapes ---------------------------------------------------------------
+
+// The text a line gave is echoed with every byte that is not printable ASCII
+// escaped, so each output line has three fields and no control of the input
+// reaches the terminal.
+TEST(BatchEscapes, EchoedTextsAreEscaped) {
+  using namespace std::string_literals;
+  const std::tuple<Source, std::string, std::string> cases[] = {
+      {Source::decimal, "1.5\t2", line("1.5\\t2", "", "")},
+      {Source::decimal, "\t1.5", line("\\t1.5", "", "")},
+      {Source::decimal, "1\r5", line("1\\r5", "", "")},
+      {Source::decimal, "1\\5", line("1\\\\5", "", "")},
+      {Source::decimal, "\x1B[31m1\x1B[0m", line("\\x1B[31M1\\x1B[0M", "", "")},
+      {Source::decimal, "\x1B]0;title\x07", line("\\x1B]0;TITLE\\x07", "", "")},
+      {Source::decimal, "1\0"s, line("1\\x00", "", "")},
+      {Source::decimal, "1\x7F\x08", line("1\\x7F\\x08", "", "")},
+      // C1 controls, raw and in UTF-8, and any other byte from 0x80 up.
+      {Source::decimal,
+       "\x9B"
+       "31m1",
+       line("\\x9B31M1", "", "")},
+      {Source::decimal,
+       "\xC2\x9B"
+       "31m",
+       line("\\xC2\\x9B31M", "", "")},
+      {Source::decimal, "1\xE3\x80\x80", line("1\\xE3\\x80\\x80", "", "")},
+      {Source::hex, "3F80\t000", line("", "3F80\\t000", "")},
+      {Source::hex, "3F800000\t1", line("", "3F800000\\t1", "")},
+      {Source::hex, "\x1B[2J", line("", "\\x1B[2J", "")},
+      {Source::memory, "00 00 80 3F\t", line("", "00 00 80 3F\\t", "")},
+      // A reversed paste of eight bytes, none of them a digit.
+      {Source::memory, "\x01\x02\x03\x04\x05\x06\x07\\",
+       line("", "\\x07\\\\\\x05\\x06\\x03\\x04\\x01\\x02", "")},
+      // Converting lines are plain already.
+      {Source::decimal, " 1.5 ", line(" 1.5 ", "3FC00000", "0000C03F")},
+  };
+  for (const auto& [source, text, expected] : cases) {
+    for (const std::size_t hold_limit : {BatchConverter::kDefaultHoldLimit, std::size_t{2}}) {
+      EXPECT_EQ(batch({source, pw32, false, hold_limit, 3}, text + "\n"), expected)
+          << testing::PrintToString(text) << " hold " << hold_limit;
+    }
+  }
+}
+
+// Any bytes at all: as many output lines as input lines, each of three
+// fields of printable ASCII.
+TEST(BatchEscapes, AnyBytesGiveThreePlainFieldsALine) {
+  std::mt19937 rng(20261215);
+  for (const Source source : {Source::decimal, Source::hex, Source::memory}) {
+    for (int round = 0; round < 20; ++round) {
+      std::string input(std::uniform_int_distribution<std::size_t>(0, 3000)(rng), '\0');
+      for (char& c : input) c = static_cast<char>(rng() & 0xFF);
+      const std::string output = batch(
+          {source, pw64, false, 16, std::uniform_int_distribution<std::size_t>(1, 50)(rng)}, input);
+      std::size_t lines = std::count(input.begin(), input.end(), '\n');
+      if (!input.empty() && input.back() != '\n' && input != "\r" && !input.ends_with("\n\r")) {
+        ++lines;
+      }
+      EXPECT_EQ(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')), lines);
+      std::size_t tabs = 0;
+      for (const char c : output) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+          EXPECT_EQ(tabs, 2u);
+          tabs = 0;
+        } else if (c == '\t') {
+          ++tabs;
+        } else {
+          ASSERT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int{byte};
+        }
+      }
+    }
+  }
 }
 
 // Random lines through every streaming path (a tiny hold limit, pieces of
@@ -308,24 +389,31 @@ std::string random_line(std::mt19937& rng, Source source) {
   if (source == Source::decimal) {
     while (chance(20)) text += ' ';
     if (chance(40)) text += pick("+-");
-    for (int n = std::uniform_int_distribution(0, 25)(rng); n > 0; --n) text += pick("0001234567899");
+    for (int n = std::uniform_int_distribution(0, 25)(rng); n > 0; --n)
+      text += pick("0001234567899");
     if (chance(60)) text += '.';
-    for (int n = std::uniform_int_distribution(0, 25)(rng); n > 0; --n) text += pick("0001234567899");
+    for (int n = std::uniform_int_distribution(0, 25)(rng); n > 0; --n)
+      text += pick("0001234567899");
     if (chance(50)) {
       text += pick("Ee");
       if (chance(50)) text += pick("+-");
-      for (int n = std::uniform_int_distribution(0, 5)(rng); n > 0; --n) text += pick("00123456789");
+      for (int n = std::uniform_int_distribution(0, 5)(rng); n > 0; --n)
+        text += pick("00123456789");
     }
     while (chance(20)) text += ' ';
-    if (chance(10)) text.insert(std::uniform_int_distribution<std::size_t>(0, text.size())(rng), 1, pick("x. +-E\r"));
+    if (chance(10))
+      text.insert(std::uniform_int_distribution<std::size_t>(0, text.size())(rng), 1,
+                  pick("x. +-E\r"));
   } else {
     const int digits = source == Source::hex ? 8 : 8 + 8 * chance(50);
     const int count = digits + (chance(30) ? std::uniform_int_distribution(-2, 2)(rng) : 0);
     for (int n = 0; n < count; ++n) {
-      if (source == Source::memory) while (chance(25)) text += ' ';
+      if (source == Source::memory)
+        while (chance(25)) text += ' ';
       text += pick(chance(3) ? "G\t\rx" : "0123456789abcdefABCDEF");
     }
-    if (source == Source::memory) while (chance(25)) text += ' ';
+    if (source == Source::memory)
+      while (chance(25)) text += ' ';
   }
   while (!text.empty() && text.back() == '\r') text.pop_back();
   return text;

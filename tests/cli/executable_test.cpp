@@ -41,7 +41,8 @@ TEST(Executable, TextsThatFailGiveAMessageAndStatusOne) {
       {{"hex", "3F80"},
        "zembra-cli: a 32-bit pattern has 8 hexadecimal digits, this text has 4 characters: "
        "\"3F80\"\n"},
-      {{"hex", "3F80000G"}, "zembra-cli: 'G' at position 8 is not a hexadecimal digit: \"3F80000G\"\n"},
+      {{"hex", "3F80000G"},
+       "zembra-cli: 'G' at position 8 is not a hexadecimal digit: \"3F80000G\"\n"},
       {{"--width", "64", "memory", "0000803F"},
        "zembra-cli: a 64-bit pattern has 16 hexadecimal digits, this text has 8 characters "
        "besides blanks: \"0000803F\"\n"},
@@ -59,13 +60,15 @@ TEST(Executable, UsageErrorsGiveStatusTwo) {
       {{}, "missing command: decimal, hex or memory"},
       {{"float", "1"}, "unknown command 'float'"},
       {{"hex", "--width", "48"}, "invalid width '48': use 32 or 64"},
-      {{"decimal", "-1", "-2"}, "too many arguments: give one text (quote a text that holds blanks)"},
+      {{"decimal", "-1", "-2"},
+       "too many arguments: give one text (quote a text that holds blanks)"},
   };
   for (const auto& [args, message] : cases) {
     const ProcessResult r = cli(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "zembra-cli: " + message + "\nTry 'zembra-cli --help' for more information.\n");
+    EXPECT_EQ(r.err,
+              "zembra-cli: " + message + "\nTry 'zembra-cli --help' for more information.\n");
   }
 }
 
@@ -75,7 +78,9 @@ TEST(Executable, HelpAndVersion) {
   EXPECT_EQ(r.out, "zembra-cli 1.1b\n");
   r = cli({"hex", "--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: zembra-cli decimal|hex|memory [--width 32|64] [--spaces] [TEXT]\n", 0), 0u);
+  EXPECT_EQ(
+      r.out.rfind("Usage: zembra-cli decimal|hex|memory [--width 32|64] [--spaces] [TEXT]\n", 0),
+      0u);
   EXPECT_EQ(r.err, "");
 }
 
@@ -90,6 +95,16 @@ TEST(Executable, BatchReadsStandardInput) {
   r = cli({"hex"}, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
+}
+
+TEST(Executable, BatchEchoesTheInputEscaped) {
+  // A tab in the text would make a fourth column; an ESC sequence would reach
+  // the terminal.
+  const ProcessResult r = cli({"decimal"}, "1.5\t2\n\x1B[2J\x1B]0;x\x07\n1\\n\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1.5\\t2\t\t\n\\x1B[2J\\x1B]0;X\\x07\t\t\n1\\\\N\t\t\n");
+  EXPECT_NE(cli({"--help"}).out.find("a tab as \\t, a CR as \\r, a backslash as \\\\"),
+            std::string::npos);
 }
 
 TEST(Executable, LinesOfMegabytesStream) {
@@ -116,8 +131,8 @@ TEST(Executable, TheLocaleGivesTheSeparator) {
   // can; most build machines carry no such locale ready-made.
   TempFile scratch;
   const std::string dir = scratch.path() + ".locales";
-  const std::string build = "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir +
-                            "/de_DE.UTF-8 >/dev/null 2>&1";
+  const std::string build =
+      "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
   if (std::system(build.c_str()) != 0) {
     std::system(("rm -rf " + dir).c_str());
     GTEST_SKIP() << "cannot compile a de_DE locale here";
@@ -133,7 +148,8 @@ TEST(Executable, TheLocaleGivesTheSeparator) {
   r = cli({"hex", "3FC00000"}, "", german);
   EXPECT_EQ(r.out, "decimal: 1.500000\nhex: 3FC00000\nmemory: 0000C03F\n");
   // LC_ALL overrides LC_NUMERIC.
-  r = cli({"decimal", "1,5"}, "", {{"LOCPATH", dir}, {"LC_ALL", "C"}, {"LC_NUMERIC", "de_DE.UTF-8"}});
+  r = cli({"decimal", "1,5"}, "",
+          {{"LOCPATH", dir}, {"LC_ALL", "C"}, {"LC_NUMERIC", "de_DE.UTF-8"}});
   EXPECT_EQ(r.status, 1);
   std::system(("rm -rf " + dir).c_str());
 }
