@@ -357,10 +357,9 @@ TEST(BatchEscapes, AnyBytesGiveThreePlainFieldsALine) {
       for (char& c : input) c = static_cast<char>(rng() & 0xFF);
       const std::string output = batch(
           {source, pw64, false, 16, std::uniform_int_distribution<std::size_t>(1, 50)(rng)}, input);
+      // A last line without a line feed is a line too.
       std::size_t lines = std::count(input.begin(), input.end(), '\n');
-      if (!input.empty() && input.back() != '\n' && input != "\r" && !input.ends_with("\n\r")) {
-        ++lines;
-      }
+      if (!input.empty() && input.back() != '\n') ++lines;
       EXPECT_EQ(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')), lines);
       std::size_t tabs = 0;
       for (const char c : output) {

@@ -125,6 +125,77 @@ TEST(Executable, AFailedWriteIsNoSuccess) {
   EXPECT_EQ(r.err, "zembra-cli: cannot write the output: No space left on device\n");
 }
 
+// Standard streams that are closed, a folder or a pipe nobody reads: a
+// message on standard error where it can be written, and a status other than
+// 0 whenever the output or the input failed.
+TEST(Executable, StreamsThatFail) {
+  using K = StreamKind;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Streams streams;
+    int status;
+    std::string err;
+  };
+  const std::string no_input = "zembra-cli: cannot read the input: ";
+  const std::string no_output = "zembra-cli: cannot write the output: ";
+  const Case cases[] = {
+      {"input closed", {"decimal"}, {K::closed}, 1, no_input + "Bad file descriptor\n"},
+      {"input a folder", {"hex"}, {K::directory}, 1, no_input + "Is a directory\n"},
+      {"input closed, text given", {"decimal", "1"}, {K::closed}, 0, ""},
+      {"output closed, batch",
+       {"decimal"},
+       {K::file, K::closed},
+       1,
+       no_output + "Bad file descriptor\n"},
+      {"output closed, text",
+       {"decimal", "1"},
+       {K::file, K::closed},
+       1,
+       no_output + "Bad file descriptor\n"},
+      {"output closed, help",
+       {"--help"},
+       {K::file, K::closed},
+       1,
+       no_output + "Bad file descriptor\n"},
+      {"output a folder",
+       {"--version"},
+       {K::file, K::directory},
+       1,
+       no_output + "Bad file descriptor\n"},
+      {"output a broken pipe",
+       {"memory"},
+       {K::file, K::broken_pipe, K::file, true},
+       1,
+       no_output + "Broken pipe\n"},
+      {"output a broken pipe, text",
+       {"hex", "3F800000"},
+       {K::file, K::broken_pipe, K::file, true},
+       1,
+       no_output + "Broken pipe\n"},
+      // Nowhere to say it: the status alone tells.
+      {"output and errors closed", {"decimal"}, {K::file, K::closed, K::closed}, 1, ""},
+      {"errors closed, text fails", {"decimal", "1X"}, {K::file, K::file, K::closed}, 1, ""},
+      {"errors closed, usage", {"float"}, {K::file, K::file, K::closed}, 2, ""},
+      {"errors a broken pipe, input closed",
+       {"decimal"},
+       {K::closed, K::file, K::broken_pipe, true},
+       1,
+       ""},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = RunWithStreams(kCli, c.args, "1\n2\n", c.streams);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    if (c.streams.err == K::file) {
+      EXPECT_EQ(r.err, c.err) << c.name;
+    }
+  }
+  // Output that works is complete, whatever the other streams are.
+  const ProcessResult r = RunWithStreams(kCli, {"decimal"}, "1\n", {K::file, K::file, K::closed});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1\t3F800000\t0000803F\n");
+}
+
 TEST(Executable, TheLocaleGivesTheSeparator) {
   EXPECT_EQ(cli({"decimal", "1,5"}).status, 1);
   // A locale with a decimal comma, compiled for this test where the system

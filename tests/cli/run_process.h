@@ -20,6 +20,26 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const std::vector<std::pair<std::string, std::string>>& env = {},
                          const std::string& output_path = "");
 
+// What one standard stream of the program is.
+enum class StreamKind {
+  file,         // standard input: the input text; output: collected into the result
+  closed,       // no open file at that descriptor
+  directory,    // a folder, opened for reading
+  broken_pipe,  // a pipe whose reading end is closed
+};
+
+struct Streams {
+  StreamKind in = StreamKind::file;
+  StreamKind out = StreamKind::file;
+  StreamKind err = StreamKind::file;
+  bool ignore_sigpipe = false;  // the program starts with SIGPIPE ignored
+};
+
+// Runs `program` with its standard streams set up as `streams` says, in the
+// C locale. The status is -1 when it did not exit normally.
+ProcessResult RunWithStreams(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& input, const Streams& streams);
+
 // A file in a fresh temporary directory, removed with the object.
 class TempFile {
  public:
