@@ -69,9 +69,9 @@ class BatchConverter {
 
   // Hexadecimal and memory-order lines: the non-blank characters so far, and
   // for memory order the blanks before each of them and after the last.
-  char chars_[16] = {};
+  char chars_[kMaxDigitCount] = {};
   std::size_t count_ = 0;
-  std::uint64_t blanks_before_[16] = {};
+  std::uint64_t blanks_before_[kMaxDigitCount] = {};
   std::uint64_t trailing_blanks_ = 0;
 };
 

@@ -76,7 +76,7 @@ ZEMBRA_NOINLINE const char* read_wide_digits(const char* p, const char* end,
                                              mantissa_accumulator& m) noexcept {
   constexpr int kMaxExponent = ext::kExtMaxBiased - 1 - ext::kExtBias;  // 16383
   std::uint64_t sig;
-  std::int64_t e;
+  int e;
   if (m.wide) {
     sig = m.value_wide.significand;
     e = m.value_wide.biased_exponent() - ext::kExtBias;
@@ -88,49 +88,23 @@ ZEMBRA_NOINLINE const char* read_wide_digits(const char* p, const char* end,
     e = 63 - lz;
     m.wide = true;
   }
-  // Rounds the integer v (2^63 <= v < 2^69) to 64 bits; returns the
-  // significand and sets e.
-  const auto round_integer = [&e](ext::u128 v) {
-    const int bits = 128 - ext::leading_zeros(v);
-    e = bits - 1;
-    if (bits <= 64) return v.lo << (64 - bits);
-    const int shift = bits - 64;
-    std::uint64_t out = (v.hi << (64 - shift)) | (v.lo >> shift);
-    const std::uint64_t rest = v.lo & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if ((rest > half || (rest == half && (out & 1u) != 0)) && ++out == 0) {
-      out = std::uint64_t{1} << 63;
-      ++e;
-    }
-    return out;
-  };
   for (; p != end && is_digit(*p); ++p) {
     if (m.st.overflow) continue;  // the reading has failed; only the syntax is checked
     const auto digit = static_cast<unsigned>(*p - '0');
-    // round(M * 10): sig * 10 has 67 or 68 bits; keep the top 64.
-    const ext::u128 t = ext::mul_64x64(sig, 10);
-    const int shift = 64 - std::countl_zero(t.hi);  // 3 or 4
-    std::uint64_t kept = (t.hi << (64 - shift)) | (t.lo >> shift);
-    const std::uint64_t rest = t.lo & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    e += shift;
-    if ((rest > half || (rest == half && (kept & 1u) != 0)) && ++kept == 0) {
-      kept = std::uint64_t{1} << 63;
-      ++e;
-    }
-    sig = kept;
+    // round(M * 10): sig * 10 has 67 or 68 bits, rounded to 64.
+    sig = ext::round_to_64_bits(ext::mul_64x64(sig, 10), e);
     // round(M + d): once a unit in the last place is 32 or more, d is less
     // than half of it and the sum rounds back to M.
     if (digit != 0 && e - 63 < 5) {
       // M = sig * 2^(e - 63) is an integer below 2^68.
-      const ext::u128 sum = ext::add(ext::shift_left(ext::u128{0, sig}, static_cast<int>(e - 63)),
-                                     ext::u128{0, digit});
-      sig = round_integer(sum);
+      const ext::u128 sum =
+          ext::add(ext::shift_left(ext::u128{0, sig}, e - 63), ext::u128{0, digit});
+      e = 63;  // the sum's unit is 2^0
+      sig = ext::round_to_64_bits(sum, e);
     }
     if (e > kMaxExponent) m.st.overflow = true;
   }
-  if (!m.st.overflow)
-    m.value_wide = ext::make_extended(false, static_cast<int>(e) + ext::kExtBias, sig);
+  if (!m.st.overflow) m.value_wide = ext::make_extended(false, e + ext::kExtBias, sig);
   return p;
 }
 
@@ -241,24 +215,6 @@ ExtendedResult scale_parsed(const parsed_decimal& d) noexcept {
   return {v, ConvertError::none};
 }
 
-// Rounds a 64-bit significand (bit 63 set) with unbiased exponent e to a
-// double whose exponent lies inside the normal range even after a carry.
-constexpr std::uint64_t round_to_double(bool negative, std::uint64_t sig, int e) {
-  constexpr int drop = 64 - binary64.precision;
-  constexpr std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  const std::uint64_t rest = sig & ((half << 1) - 1);
-  std::uint64_t kept = sig >> drop;
-  // Branch-free: the rounding direction is as good as random.
-  kept += static_cast<std::uint64_t>((rest > half) | ((rest == half) & (kept & 1u)));
-  if (kept >> binary64.precision) {
-    kept >>= 1;
-    ++e;
-  }
-  const std::uint64_t fraction = kept & ((std::uint64_t{1} << binary64.fraction_bits) - 1);
-  return (negative ? std::uint64_t{1} << 63 : 0) |
-         (static_cast<std::uint64_t>(e + binary64.bias) << binary64.fraction_bits) | fraction;
-}
-
 // The short road, for a mantissa below 2^64 and a power below 10^512: the
 // same table steps and roundings as the general road, in straight-line code
 // on a normalized significand. Its values stay far inside the extended
@@ -290,17 +246,11 @@ inline normal_value step_mul(normal_value v, extended p) noexcept {
   ext::u128 prod = ext::mul_64x64(v.sig, p.significand);
   int e = v.e + (p.biased_exponent() - ext::kExtBias) + 1;
   if ((prod.hi >> 63) == 0) {
-    prod = ext::shift_left(prod, 1);
+    prod = ext::u128{(prod.hi << 1) | (prod.lo >> 63), prod.lo << 1};
     --e;
   }
-  std::uint64_t sig = prod.hi;
-  constexpr std::uint64_t half = std::uint64_t{1} << 63;
   // The product is exact in 128 bits: no sticky bits below.
-  sig += static_cast<std::uint64_t>((prod.lo > half) | ((prod.lo == half) & (sig & 1u)));
-  if (sig == 0) {  // carried out of the significand
-    sig = half;
-    ++e;
-  }
+  const std::uint64_t sig = ext::round_significand(prod.hi, prod.lo, false, e);
   return {sig, e};
 }
 
@@ -311,23 +261,22 @@ inline normal_value step_div(normal_value v, extended p, std::uint64_t reciproca
   const bool high = v.sig >= b;
   const ext::divmod64_result d = ext::divmod_preinv(high ? v.sig - b : v.sig, 0, b, reciprocal);
   int e = v.e - (p.biased_exponent() - ext::kExtBias) - (high ? 0 : 1);
-  // Both cases computed and one chosen, without branches: which one applies
-  // is as good as random.
-  const std::uint64_t high_sig = (std::uint64_t{1} << 63) | (d.quotient >> 1);
-  const bool high_up = ((d.quotient & 1u) != 0) & ((d.remainder != 0) | ((high_sig & 1u) != 0));
-  const std::uint64_t gap = b - d.remainder;  // 2r > b exactly when r > gap
-  const bool low_up = (d.remainder > gap) | ((d.remainder == gap) & ((d.quotient & 1u) != 0));
-  std::uint64_t sig = high ? high_sig : d.quotient;
-  sig += static_cast<std::uint64_t>(high ? high_up : low_up);
-  if (sig == 0) {  // carried out of the significand
-    sig = std::uint64_t{1} << 63;
-    ++e;
-  }
+  // The kept bits and what lies below them, for either case, chosen without
+  // branches: which one applies is as good as random. With 65 quotient bits
+  // the last one is the half and the remainder the sticky; with 64 the half
+  // is 2r >= b and the sticky 2r != b.
+  const std::uint64_t gap = b - d.remainder;  // 2r >= b exactly when r >= gap
+  const std::uint64_t kept = high ? (std::uint64_t{1} << 63) | (d.quotient >> 1) : d.quotient;
+  const std::uint64_t half =
+      high ? d.quotient & 1u : static_cast<std::uint64_t>(d.remainder >= gap);
+  const bool sticky = high ? d.remainder != 0 : d.remainder != gap;
+  const std::uint64_t sig = ext::round_significand(kept, half << 63, sticky, e);
   return {sig, e};
 }
 
 // The double of m * 10^power by the short road; |power| < 512, m != 0.
 ext::narrow_result short_road_double(bool negative, std::uint64_t m, int power) noexcept {
+  ZEMBRA_ASSERT(m != 0 && power > -kShortPowerLimit && power < kShortPowerLimit);
   const int lz = std::countl_zero(m);
   normal_value v{m << lz, 63 - lz};
   const bool up = power > 0;
@@ -342,11 +291,8 @@ ext::narrow_result short_road_double(bool negative, std::uint64_t m, int power) 
     const extended p = ext::pow10_32(static_cast<int>(medium));
     v = up ? step_mul(v, p) : step_div(v, p, kMediumReciprocals[medium]);
   }
-  if (v.e >= binary64.min_exponent() && v.e < binary64.max_exponent()) {
-    return {round_to_double(negative, v.sig, v.e), false};
-  }
-  // Near or beyond the double's borders: the general narrowing.
-  return ext::narrow(ext::make_extended(negative, v.e + ext::kExtBias, v.sig), binary64);
+  // Far inside the extended range, so the one rounding left is the double's.
+  return ext::round_pack_binary(negative, v.e, v.sig, false, binary64);
 }
 
 }  // namespace

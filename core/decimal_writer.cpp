@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "extended.h"
 #include "power_tables.h"
@@ -38,6 +39,13 @@ constexpr std::uint64_t kPow10[20] = {1u,
                                       100000000000000000u,
                                       1000000000000000000u,
                                       10000000000000000000u};
+// 10^0 to 10^(the most digits worked out, one more included).
+static_assert(std::size(kPow10) == kMaxWorkedDigits + 1);
+// The longest text is the exponent layout: "-", a digit, ".", the other
+// digits, "e+" and an exponent of three digits at most (the largest double
+// is below 10^309).
+static_assert(kMaxDecimalLength == 1 + 1 + 1 + (kMaxDigits - 1) + 2 + 3);
+static_assert(binary64.max_exponent() * 30103 / 100000 + 1 < 1000);
 
 // 10^n for 0 <= n < 512: 10^(n mod 8) (exact), times 10^8, 10^16, 10^32,
 // 10^64, 10^128 and 10^256 for the bits 3 to 8 of n that are set, in that

@@ -48,15 +48,7 @@ extended round_pack(bool sign, int exponent, u128 sig, bool sticky, status& st) 
     exponent = 1;
   }
 
-  std::uint64_t hi = sig.hi;
-  const std::uint64_t lo = sig.lo;
-  // Branch-free: the rounding direction is as good as random.
-  const bool up = (lo > kTopBit) | ((lo == kTopBit) & (sticky | ((hi & 1u) != 0)));
-  hi += static_cast<std::uint64_t>(up);
-  if (up && hi == 0) {  // carried out of the significand: 1.111... became 10.000...
-    hi = kTopBit;
-    ++exponent;
-  }
+  const std::uint64_t hi = round_significand(sig.hi, sig.lo, sticky, exponent);
   if ((hi & kTopBit) == 0) return make_extended(sign, 0, hi);  // subnormal (or zero)
   if (exponent >= kExtMaxBiased) {
     st.overflow = true;
@@ -93,6 +85,7 @@ extended from_binary(std::uint64_t bits, const binary_format& fmt) noexcept {
 }
 
 extended mul(extended a, extended b, status& st) noexcept {
+  ZEMBRA_ASSERT(a.biased_exponent() != kExtMaxBiased && b.biased_exponent() != kExtMaxBiased);
   const bool sign = a.sign() != b.sign();
   if (a.is_zero() || b.is_zero()) return signed_zero(sign);
   const unpacked x = unpack(a);
@@ -103,6 +96,8 @@ extended mul(extended a, extended b, status& st) noexcept {
 }
 
 extended div(extended a, extended b, status& st) noexcept {
+  ZEMBRA_ASSERT(b.significand != 0);
+  ZEMBRA_ASSERT(a.biased_exponent() != kExtMaxBiased && b.biased_exponent() != kExtMaxBiased);
   const bool sign = a.sign() != b.sign();
   if (a.is_zero()) return signed_zero(sign);
   const unpacked x = unpack(a);
@@ -129,6 +124,8 @@ extended div(extended a, extended b, status& st) noexcept {
 }
 
 extended add(extended a, extended b, status& st) noexcept {
+  ZEMBRA_ASSERT(a.sign() == b.sign());
+  ZEMBRA_ASSERT(a.biased_exponent() != kExtMaxBiased && b.biased_exponent() != kExtMaxBiased);
   if (a.is_zero()) return b;
   if (b.is_zero()) return a;
   unpacked x = unpack(a);
@@ -143,80 +140,44 @@ extended add(extended a, extended b, status& st) noexcept {
 }
 
 narrow_result narrow(extended v, const binary_format& fmt) noexcept {
-  const std::uint64_t sign_bit = v.sign() ? std::uint64_t{1} << (fmt.total_bits - 1) : 0;
-  if (v.is_zero()) return {sign_bit, false};
+  ZEMBRA_ASSERT(v.biased_exponent() != kExtMaxBiased);
+  if (v.is_zero()) return {static_cast<std::uint64_t>(v.sign()) << (fmt.total_bits - 1), false};
   const unpacked x = unpack(v);
-  // Biased exponent the value would have in the target format.
-  const int field = x.exponent - kExtBias + fmt.bias;
-  // Keep `precision` bits of a normal result, fewer for a subnormal one: the
-  // bits below the smallest subnormal step are rounded away in one go.
-  const int drop = 64 - fmt.precision + (field < 1 ? 1 - field : 0);
-  bool sticky = false;
-  const u128 shifted = shift_right_jam(u128{x.significand, 0}, drop, sticky);
-  std::uint64_t kept = shifted.hi;
-  const std::uint64_t rest = shifted.lo;
-  if (rest > kTopBit || (rest == kTopBit && (sticky || (kept & 1u) != 0))) ++kept;
-
-  const std::uint64_t inf_bits =
-      sign_bit | (static_cast<std::uint64_t>(fmt.max_biased_exponent()) << fmt.fraction_bits);
-  if (field < 1) {
-    // Subnormal: the kept bits are the fraction field; a carry into the
-    // hidden bit position makes exactly the smallest normal encoding.
-    return {sign_bit | kept, false};
-  }
-  int out_field = field;
-  if (kept >> fmt.precision) {  // rounding carried to the next power of two
-    kept >>= 1;
-    ++out_field;
-  }
-  if (out_field >= fmt.max_biased_exponent()) return {inf_bits, true};
-  const std::uint64_t fraction = kept & ((std::uint64_t{1} << fmt.fraction_bits) - 1);
-  return {sign_bit | (static_cast<std::uint64_t>(out_field) << fmt.fraction_bits) | fraction,
-          false};
+  return round_pack_binary(x.sign, x.exponent - kExtBias, x.significand, false, fmt);
 }
 
-narrow_result narrow_double_to_single(std::uint64_t bits) noexcept {
-  const std::uint64_t sign_bit = (bits >> 63) << 31;
-  const int field = static_cast<int>((bits >> binary64.fraction_bits) & 0x7FF);
-  // A double subnormal lies far below half the smallest single.
-  if (field == 0) return {sign_bit, false};
-  const std::uint64_t sig =
-      (bits & ((std::uint64_t{1} << binary64.fraction_bits) - 1)) | (std::uint64_t{1} << 52);
-  const int single_field = field - binary64.bias + binary32.bias;
-  const int drop =
-      binary64.precision - binary32.precision + (single_field < 1 ? 1 - single_field : 0);
-  if (drop > 54) return {sign_bit, false};  // below half the smallest subnormal
-  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  const std::uint64_t rest = sig & ((half << 1) - 1);
-  std::uint64_t kept = sig >> drop;
-  // Branch-free: the rounding direction is as good as random.
-  kept += static_cast<std::uint64_t>((rest > half) | ((rest == half) & (kept & 1u)));
-  // Subnormal: the kept bits are the fraction; a carry makes the smallest normal.
-  if (single_field < 1) return {sign_bit | kept, false};
-  int out_field = single_field;
-  if (kept >> binary32.precision) {
-    kept >>= 1;
-    ++out_field;
+narrow_result narrow_binary(std::uint64_t bits, const binary_format& from,
+                            const binary_format& to) noexcept {
+  const bool sign = ((bits >> (from.total_bits - 1)) & 1u) != 0;
+  const std::uint64_t fraction_mask = (std::uint64_t{1} << from.fraction_bits) - 1;
+  const std::uint64_t fraction = bits & fraction_mask;
+  const int field = static_cast<int>((bits >> from.fraction_bits) &
+                                     static_cast<std::uint64_t>(from.max_biased_exponent()));
+  ZEMBRA_ASSERT(field != from.max_biased_exponent());
+  if (field != 0) [[likely]] {
+    // The hidden bit moved up to bit 63.
+    const std::uint64_t sig = (fraction | (fraction_mask + 1)) << (63 - from.fraction_bits);
+    return round_pack_binary(sign, field - from.bias, sig, false, to);
   }
-  if (out_field >= binary32.max_biased_exponent()) return {sign_bit | 0x7F800000u, true};
-  return {sign_bit | (static_cast<std::uint64_t>(out_field) << binary32.fraction_bits) |
-              (kept & 0x7FFFFFu),
-          false};
+  if (fraction == 0) return {static_cast<std::uint64_t>(sign) << (to.total_bits - 1), false};
+  // Subnormal: value = fraction * 2^(1 - bias - fraction_bits), normalized.
+  const int lz = std::countl_zero(fraction);
+  return round_pack_binary(sign, 1 - from.bias - from.fraction_bits + 63 - lz, fraction << lz,
+                           false, to);
 }
 
 std::uint64_t round_to_uint64(extended v) noexcept {
   if (v.is_zero()) return 0;
   const unpacked x = unpack(v);
-  const int point = x.exponent - kExtBias;    // value = significand * 2^(point - 63)
+  const int point = x.exponent - kExtBias;  // value = significand * 2^(point - 63)
+  ZEMBRA_ASSERT(!v.sign() && point < 64);
   if (point >= 64) return ~std::uint64_t{0};  // outside the contract; saturate
   if (point == 63) return x.significand;
   bool sticky = false;
   // Integer part in .hi, the first 64 fraction bits in .lo.
   const u128 split = shift_right_jam(u128{x.significand, 0}, 63 - point, sticky);
-  const std::uint64_t n = split.hi;
-  // Branch-free: the rounding direction is as good as random.
-  return n + static_cast<std::uint64_t>((split.lo > kTopBit) |
-                                        ((split.lo == kTopBit) & (sticky | ((n & 1u) != 0))));
+  // Below 2^63 here, so rounding up cannot carry out of the 64 bits.
+  return split.hi + static_cast<std::uint64_t>(round_up(split.hi, split.lo, sticky));
 }
 
 }  // namespace zembra::ext

@@ -2,13 +2,17 @@
 // explicit integer bit and a 16-bit sign-and-exponent word (bias 16383), with
 // the few operations the decimal reader and writer need. Every operation
 // rounds its exact result to nearest, ties to even, through one routine
-// (round_pack) that also handles subnormal results and overflow, so the bits
-// are the same on every compiler and CPU, whatever its own long double is.
+// (round_pack) that also handles subnormal results and overflow, and every
+// narrowing to binary32 or binary64 through round_pack_binary; both round by
+// the one step of rounding.h. So the bits are the same on every compiler and
+// CPU, whatever its own long double is.
 #pragma once
 
 #include <cstdint>
 
+#include "contract.h"
 #include "formats.h"
+#include "rounding.h"
 #include "uint128.h"
 
 namespace zembra::ext {
@@ -51,7 +55,7 @@ extended from_uint64(std::uint64_t v) noexcept;
 // Widens a binary32 or binary64 encoding; infinities and NaNs keep their kind and sign.
 extended from_binary(std::uint64_t bits, const binary_format& fmt) noexcept;
 
-// Rounded arithmetic on finite operands.
+// Rounded arithmetic on finite operands (checked in Debug builds).
 extended mul(extended a, extended b, status& st) noexcept;
 extended div(extended a, extended b, status& st) noexcept;  // b must not be zero
 extended add(extended a, extended b, status& st) noexcept;  // operands of the same sign
@@ -59,16 +63,18 @@ constexpr extended negate(extended a) {
   return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000u)};
 }
 
-// Rounds a finite extended value to binary32 or binary64, to nearest, ties to
-// even, with subnormal results. `overflow` is set (and the bits are those of
-// the infinity) when the rounded magnitude does not fit the format.
-struct narrow_result {
-  std::uint64_t bits = 0;
-  bool overflow = false;
-};
+// Rounds a finite extended value to a binary format of the formats table
+// (binary32, binary64), to nearest, ties to even, with subnormal results.
+// `overflow` is set (and the bits are those of the infinity) when the rounded
+// magnitude does not fit the format.
 narrow_result narrow(extended v, const binary_format& fmt) noexcept;
-// The same for a finite binary64 encoding rounded to binary32, on the bits.
-narrow_result narrow_double_to_single(std::uint64_t bits) noexcept;
+// The same for a finite encoding of format `from` rounded to format `to`.
+narrow_result narrow_binary(std::uint64_t bits, const binary_format& from,
+                            const binary_format& to) noexcept;
+// A finite binary64 encoding rounded to binary32, on the bits.
+inline narrow_result narrow_double_to_single(std::uint64_t bits) noexcept {
+  return narrow_binary(bits, binary64, binary32);
+}
 
 // The value rounded to the nearest integer, ties to even; for 0 <= v < 2^64.
 std::uint64_t round_to_uint64(extended v) noexcept;

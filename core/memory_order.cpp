@@ -1,8 +1,11 @@
 #include "memory_order.h"
 
+#include "contract.h"
+
 namespace zembra {
 
 char* HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced, char* out) noexcept {
+  ZEMBRA_ASSERT(hex.size() == static_cast<std::size_t>(DigitCount(width)));
   const int bytes = ByteCount(width);
   for (int k = 0; k < bytes; ++k) {
     if (spaced && k != 0) *out++ = ' ';

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "contract.h"
+
 #if defined(__SIZEOF_INT128__) && !defined(ZEMBRA_PORTABLE_UINT128)
 #define ZEMBRA_HAS_INT128 1
 #endif
@@ -63,6 +65,7 @@ constexpr int leading_zeros(u128 v) {
 
 // v << n for 0 <= n < 128.
 constexpr u128 shift_left(u128 v, int n) {
+  ZEMBRA_ASSERT(n >= 0 && n < 128);
   if (n == 0) return v;
   if (n >= 64) return {v.lo << (n - 64), 0};
   return {(v.hi << n) | (v.lo >> (64 - n)), v.lo << n};
@@ -70,6 +73,7 @@ constexpr u128 shift_left(u128 v, int n) {
 
 // v >> n for n >= 0; every 1 bit shifted out sets `sticky`.
 constexpr u128 shift_right_jam(u128 v, int n, bool& sticky) {
+  ZEMBRA_ASSERT(n >= 0);
   if (n == 0) return v;
   if (n >= 128) {
     sticky = sticky || v.hi != 0 || v.lo != 0;
@@ -92,6 +96,7 @@ struct divmod_result {
   std::uint64_t remainder;
 };
 constexpr divmod_result divmod_128_by_64(u128 n, std::uint64_t d) {
+  ZEMBRA_ASSERT(d != 0);
 #if ZEMBRA_HAS_INT128
   const native_u128 nn = to_native(n);
   return {from_native(nn / d), static_cast<std::uint64_t>(nn % d)};
@@ -122,6 +127,7 @@ struct divmod64_result {
   std::uint64_t remainder;
 };
 inline divmod64_result divmod_narrow(std::uint64_t hi, std::uint64_t lo, std::uint64_t d) {
+  ZEMBRA_ASSERT(hi < d);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
     !defined(ZEMBRA_PORTABLE_UINT128)
   std::uint64_t q, r;
@@ -136,6 +142,7 @@ inline divmod64_result divmod_narrow(std::uint64_t hi, std::uint64_t lo, std::ui
 // The reciprocal of a normalized divisor d (bit 63 set) for divmod_preinv:
 // floor((2^128 - 1) / d) - 2^64.
 constexpr std::uint64_t reciprocal(std::uint64_t d) {
+  ZEMBRA_ASSERT((d >> 63) != 0);
   return divmod_128_by_64(u128{~d, ~std::uint64_t{0}}, d).quotient.lo;
 }
 
@@ -145,6 +152,7 @@ constexpr std::uint64_t reciprocal(std::uint64_t d) {
 // hardware division. Needs hi < d and d normalized.
 constexpr divmod64_result divmod_preinv(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
                                         std::uint64_t v) {
+  ZEMBRA_ASSERT(hi < d && (d >> 63) != 0);
   u128 q = add(mul_64x64(v, hi), u128{hi, lo});
   std::uint64_t q1 = q.hi + 1;
   std::uint64_t r = lo - q1 * d;

@@ -210,6 +210,25 @@ TEST(ExtendedArithmetic, RoundToIntegerTiesToEven) {
   for (const auto& c : cases) EXPECT_EQ(round_to_uint64(c.v), c.n);
 }
 
+// The preconditions the headers state stop a checked (Debug) build.
+TEST(ContractsDeathTest, BrokenPreconditionsStopTheProgram) {
+#if !ZEMBRA_CONTRACTS_CHECKED
+  GTEST_SKIP() << "contracts are checked in Debug builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const extended one = from_uint64(1);
+  status st;
+  EXPECT_DEATH(div(one, extended{}, st), "precondition failed: b.significand != 0");
+  EXPECT_DEATH(add(one, negate(one), st), "precondition failed: a.sign\\(\\) == b.sign\\(\\)");
+  bool sticky = false;
+  EXPECT_DEATH(shift_left(u128{0, 1}, 128), "precondition failed");
+  EXPECT_DEATH(shift_right_jam(u128{0, 1}, -1, sticky), "precondition failed");
+  EXPECT_DEATH(divmod_narrow(5, 0, 5), "precondition failed: hi < d");
+  EXPECT_DEATH(pow10_small(32), "precondition failed");
+  EXPECT_DEATH(round_to_uint64(negate(one)), "precondition failed");
+#endif
+}
+
 TEST(ExtendedArithmetic, WideningIsExactAndKeepsKinds) {
   EXPECT_EQ(from_binary(0x3F800000, binary32), from_uint64(1));
   EXPECT_EQ(from_binary(0x3FF0000000000000, binary64), from_uint64(1));
