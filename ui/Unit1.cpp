@@ -31,8 +31,9 @@ using zembra::ui::SingleByteText;
 
 namespace {
 
-// The clipboard holds something the system offers as plain text.
-bool ClipboardHasText() {
+// The clipboard holds something the system offers as plain text. Asks the
+// clipboard's owner, so it may wait for another program.
+bool AskClipboardHasText() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
   return data != nullptr && data->hasText();
 }
@@ -126,14 +127,21 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
 
   for (TUpperEdit* field : {Edit1, Edit2, Edit3}) field->installEventFilter(this);
 
-  connect(Edit1, &QLineEdit::textChanged, this, Guarded(&TForm1::Edit1Change));
-  connect(Edit2, &QLineEdit::textChanged, this, Guarded(&TForm1::Edit2Change));
+  connect(Edit1, &TUpperEdit::textChanged, this, Guarded(&TForm1::Edit1Change));
+  connect(Edit2, &TUpperEdit::textChanged, this, Guarded(&TForm1::Edit2Change));
   connect(ontop1, &QAction::triggered, this, Guarded(&TForm1::ontop1Click));
   connect(space1, &QAction::triggered, this, Guarded(&TForm1::space1Click));
   connect(modefl, &QAction::triggered, this, Guarded(&TForm1::modeflClick));
   connect(modedo, &QAction::triggered, this, Guarded(&TForm1::modedoClick));
   connect(N7, &QMenu::aboutToShow, this, Guarded(&TForm1::N7Click));
   connect(PopupMenu1, &QMenu::aboutToShow, this, Guarded(&TForm1::N7Click));
+
+  // Whether the clipboard holds text is asked when it changes, not when a
+  // menu or a shortcut needs it: a program that owns the clipboard and does
+  // not answer then holds up no command but the paste itself.
+  connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+    if (mode == QClipboard::Clipboard) clipboard_has_text_ = AskClipboardHasText();
+  });
 
   ReadDecimalSeparator();
 
@@ -327,6 +335,11 @@ void TForm1::Paste1Click() {
   }
 }
 
+bool TForm1::ClipboardHasText() {
+  if (!clipboard_has_text_) clipboard_has_text_ = AskClipboardHasText();
+  return *clipboard_has_text_;
+}
+
 void TForm1::PasteSpecial1Click() {
   if (!ClipboardHasText()) return;
   const QString text = TUpperEdit::ClipboardText(QClipboard::Clipboard);
@@ -359,7 +372,7 @@ bool TForm1::TakeShortcut(QEvent* event) {
       QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(key->key())));
   QAction* item = ShortcutItem(keys);
   if (item == nullptr) return false;
-  // QLineEdit claims these keys for itself through the override; claiming them
+  // The field claims these keys for itself through the override; claiming them
   // here keeps the menu's shortcuts from firing and brings the key press to
   // this filter, which uses it up.
   event->accept();

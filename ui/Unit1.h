@@ -19,6 +19,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QMainWindow>
 #include <QSize>
@@ -114,6 +115,9 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // The change of the field `entered` to `text` (as it holds it): the other
   // fields take what the field model gives, in field order.
   void Follow(zembra::FieldSource entered, const QString& text);
+  // Whether the clipboard holds text, as last known: asked once, then each
+  // time the clipboard changes.
+  bool ClipboardHasText();
   void ApplyStayOnTop(bool on_top);
   void CentreOnPrimaryScreen();
   void ReadDecimalSeparator();
@@ -129,6 +133,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   QString settings_path_;  // empty: the file beside the executable
   ErrorDisplay error_display_;
   char decimal_separator_ = '.';
+  std::optional<bool> clipboard_has_text_;
   QWidget* last_field_ = nullptr;  // the field that last took the focus
   bool centred_ = false;
   QSize centred_outer_size_;  // the outer size the first centring used

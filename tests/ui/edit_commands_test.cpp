@@ -338,9 +338,10 @@ void EditCommandsTest::undoAfterTyping() {
   f->Undo1->trigger();
   QCOMPARE(f->Edit1->text(), QStringLiteral("1"));
   QCOMPARE(f->Edit2->text(), QStringLiteral("3F800000"));
+  // One level, as the native edit keeps it: a second undo takes the first back.
   QTest::keyClick(f->Edit1, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(f->Edit1->text(), QString());
-  QCOMPARE(f->Edit2->text(), QString());
+  QCOMPARE(f->Edit1->text(), QStringLiteral("1.5"));
+  QCOMPARE(f->Edit2->text(), QStringLiteral("3FC00000"));
 }
 
 void EditCommandsTest::deleteRemovesOnlyTheSelection_data() {
@@ -459,7 +460,7 @@ void EditCommandsTest::reversedPasteOfSameTextRunsNoConversion() {
   // Mark Edit1, so that a conversion would show.
   f->Edit1->SetText(QStringLiteral("MARK"));
   f->Edit2->setFocus();
-  QSignalSpy changed(f->Edit2, &QLineEdit::textChanged);
+  QSignalSpy changed(f->Edit2, &TUpperEdit::textChanged);
   f->PasteSpecial1->trigger();
   QCOMPARE(f->Edit2->text(), QStringLiteral("C0490FDB"));
   QCOMPARE(changed.count(), 0);
@@ -478,7 +479,7 @@ void EditCommandsTest::pasteIntoFullFieldChangesNothing() {
   f->Edit2->deselect();
   f->Edit2->setCursorPosition(8);
   SetClipboard(QStringLiteral("5"));
-  QSignalSpy changed(f->Edit2, &QLineEdit::textChanged);
+  QSignalSpy changed(f->Edit2, &TUpperEdit::textChanged);
   QTest::keyClick(f->Edit2, Qt::Key_Insert, Qt::ShiftModifier);
   QCOMPARE(f->Edit2->text(), QStringLiteral("3F800000"));
   QCOMPARE(changed.count(), 0);

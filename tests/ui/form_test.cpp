@@ -146,7 +146,7 @@ void FormTest::programWriteStartsNoConversion() {
   FormFixture f;
   QVERIFY(f.Show());
   f->Edit3->setFocus();
-  QSignalSpy changed2(f->Edit2, &QLineEdit::textChanged);
+  QSignalSpy changed2(f->Edit2, &TUpperEdit::textChanged);
   f->Edit1->SetText(QStringLiteral("2.5"));
   f->Edit2->SetText(QStringLiteral("3f800000"));
   QCOMPARE(f->Edit2->text(), QStringLiteral("3F800000"));  // stored in upper case
@@ -224,7 +224,7 @@ void FormTest::changingTheLimitLeavesTheText() {
   QVERIFY(f.Show());
   f->Edit3->setFocus();
   f->Edit2->SetText(QStringLiteral("3FF8000000000000"));
-  QSignalSpy changed(f->Edit2, &QLineEdit::textChanged);
+  QSignalSpy changed(f->Edit2, &TUpperEdit::textChanged);
   f->Edit2->setTypingLimit(8);
   QCOMPARE(f->Edit2->text(), QStringLiteral("3FF8000000000000"));
   QCOMPARE(changed.count(), 0);
@@ -294,7 +294,7 @@ void FormTest::onTopToggleKeepsWindow() {
   QVERIFY(f->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
   FormFixture::Type(f->Edit2, QStringLiteral("3F800000"));
   const QRect geometry = f->geometry();
-  QSignalSpy changed1(f->Edit1, &QLineEdit::textChanged);
+  QSignalSpy changed1(f->Edit1, &TUpperEdit::textChanged);
 
   f->ontop1->trigger();
   QVERIFY(!f->ontop1->isChecked());
