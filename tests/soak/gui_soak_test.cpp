@@ -4,8 +4,9 @@
 // size. After every action the window's rules are checked against what the
 // conversions give for the same texts.
 //
-// ZEMBRA_SOAK_ACTIONS sets the number of actions (default 20000) and
-// ZEMBRA_SOAK_SEED the seed (default 1). A failure names the seed, the action
+// ZEMBRA_SOAK_ACTIONS sets the number of actions (default 20000),
+// ZEMBRA_SOAK_SEED the seed (default 1) and ZEMBRA_SOAK_LARGEST the length of
+// the largest clipboard text (default 1 MiB). A failure names the seed, the action
 // and the actions that led to it, so the walk can be replayed.
 #include <algorithm>
 #include <array>
@@ -313,7 +314,7 @@ State GuiSoakTest::Read() const {
   if (s.focus != 0) {
     const TUpperEdit* field = Field(s.focus);
     s.selection_start = field->selectionStart();
-    s.selection_length = field->selectedText().size();
+    s.selection_length = field->selectionLength();
     s.cursor = field->cursorPosition();
     s.broken_selection = s.selection_length > 0 && s.selection_start < 0;
     s.undo = field->isUndoAvailable();
@@ -588,9 +589,11 @@ QString GuiSoakTest::ChangeClipboard(Random& random) {
     text = random.OneIn(2) ? RandomText(random, 1000 + random.Below(3000))
                            : Dump(1000 + random.Below(3000));
   } else {
-    // A few large dumps: a field re-lays out its whole line on each change,
-    // so these are kept rare.
-    text = Dump((64 << 10) + random.Below(960 << 10));
+    // A few large dumps, up to ZEMBRA_SOAK_LARGEST characters (1 MiB unless
+    // set); the walk predicts each action by copying texts, so these are
+    // kept rare.
+    static const int largest = static_cast<int>(EnvNumber("ZEMBRA_SOAK_LARGEST", 1 << 20));
+    text = Dump((64 << 10) + random.Below(std::max(1, largest - (64 << 10))));
   }
   clipboard->setText(text);
   largest_clip_ = std::max(largest_clip_, qint64(text.size()));
