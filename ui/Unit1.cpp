@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <QApplication>
@@ -41,6 +43,11 @@ bool AskClipboardHasText() {
 // The reversed paste of a clipboard text. A text with a character that has no
 // single byte cannot be a memory dump; it is pasted as it is.
 QString ReversedPaste(const QString& text, TPatternWidth width) {
+  // Only a text of exactly the pattern's digits, blanks aside, is reversed;
+  // any other is pasted as it is, without a copy.
+  qsizetype kept = 0;
+  for (const QChar c : text) kept += c != u' ' ? 1 : 0;
+  if (kept != zembra::DigitCount(width)) return text;
   const auto bytes = SingleByteText(text);
   return bytes ? FieldText(zembra::ReversedPasteText(*bytes, width)) : text;
 }
@@ -188,12 +195,22 @@ void TForm1::Edit2Change() {
 void TForm1::Follow(FieldSource entered, const QString& text) {
   const TPatternWidth width = CurrentWidth();
   const bool spaced = space1->isChecked();
-  const auto bytes = SingleByteText(text);
-  // A character that has no single byte belongs to no number and no pattern.
+  // Only what can convert is copied as single bytes: a decimal text is
+  // refused at its first character no number holds, a hexadecimal text of
+  // the wrong length at once; a character that has no single byte belongs to
+  // no number and no pattern.
+  std::optional<std::string> bytes;
+  zembra::ConvertError refusal = zembra::ConvertError::not_a_number;
+  if (entered == FieldSource::decimal) {
+    bytes = zembra::ui::DecimalBytes(text, decimal_separator_);
+  } else if (text.size() == zembra::DigitCount(width)) {
+    bytes = SingleByteText(text);
+  } else {
+    refusal = zembra::ConvertError::wrong_length;
+  }
   const zembra::FollowingTexts following =
-      bytes
-          ? zembra::FollowFieldText(entered, *bytes, width, spaced, decimal_separator_)
-          : zembra::FollowReading(entered, {0, zembra::ConvertError::not_a_number}, width, spaced);
+      bytes ? zembra::FollowFieldText(entered, *bytes, width, spaced, decimal_separator_)
+            : zembra::FollowReading(entered, {0, refusal}, width, spaced);
   if (entered != FieldSource::decimal) Edit1->SetText(FieldText(following.decimal()));
   if (entered != FieldSource::hex) Edit2->SetText(FieldText(following.hex()));
   Edit3->SetText(FieldText(following.memory()));

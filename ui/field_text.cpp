@@ -1,5 +1,7 @@
 #include "field_text.h"
 
+#include <algorithm>
+
 #include <QLocale>
 
 namespace zembra::ui {
@@ -10,6 +12,34 @@ std::optional<std::string> SingleByteText(const QString& text) {
   for (const QChar c : text) {
     if (c.unicode() > 0xFF) return std::nullopt;
     bytes.push_back(static_cast<char>(c.unicode()));
+  }
+  return bytes;
+}
+
+std::optional<std::string> DecimalBytes(const QString& text, char separator) {
+  const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype size = text.size();
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  char* out = bytes.data();
+  const auto allowed = [separator](char16_t c) {
+    return (c >= u'0' && c <= u'9') || c == u' ' || c == u'+' || c == u'-' || c == u'E' ||
+           c == u'e' || c == static_cast<unsigned char>(separator);
+  };
+  // Blocks of digits, the bulk of any long number, are copied in a loop the
+  // compiler can vectorise; a block with anything else is checked closely.
+  constexpr qsizetype kBlock = 1024;
+  for (qsizetype from = 0; from < size; from += kBlock) {
+    const qsizetype to = std::min(size, from + kBlock);
+    bool other = false;
+    for (qsizetype i = from; i < to; ++i) {
+      const char16_t c = chars[i];
+      other |= static_cast<char16_t>(c - u'0') > 9;
+      out[i] = static_cast<char>(c);
+    }
+    if (!other) continue;
+    for (qsizetype i = from; i < to; ++i) {
+      if (!allowed(chars[i])) return std::nullopt;
+    }
   }
   return bytes;
 }

@@ -16,6 +16,12 @@ namespace zembra::ui {
 // that has no single byte; such a text is never a number or a pattern.
 std::optional<std::string> SingleByteText(const QString& text);
 
+// The text as single bytes when every character is one that a decimal text
+// can hold (the blank, a sign, a digit, `separator`, E or e); nothing
+// otherwise. Any other character makes the text no number, so a long text
+// that is not one is told at its first such character, without a copy.
+std::optional<std::string> DecimalBytes(const QString& text, char separator);
+
 // The single-byte text as field text (Latin-1).
 QString FieldText(std::string_view bytes);
 

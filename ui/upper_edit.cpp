@@ -132,9 +132,13 @@ QString TUpperEdit::Upper(QString text) {
 // ---------------------------------------------------------------------------
 // Text and edits
 
-void TUpperEdit::SetText(const QString& text) {
-  QString upper = Upper(text);
+void TUpperEdit::SetText(QString text) {
+  QString upper = Upper(std::move(text));
   if (upper == text_) return;
+  // A long text still shared with where it came from (the clipboard, for a
+  // reversed paste) would be copied by the first key typed into it; copy it
+  // now, while the write is paid for anyway.
+  if (!upper.isEmpty() && !upper.isDetached()) upper = QString(upper.constData(), upper.size());
   const qsizetype old_cursor = cursor_;
   const bool had_selection = hasSelectedText();
   QString old;

@@ -46,7 +46,7 @@ class TUpperEdit : public QWidget {
   // differs from the current text it replaces it, the cursor goes to the
   // start, the view shows the first characters, the undo is forgotten and
   // textChanged is emitted before this returns; the same text changes nothing.
-  void SetText(const QString& text);
+  void SetText(QString text);
   void setText(const QString& text) { SetText(text); }
   void clear() { SetText(QString()); }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "decimal_reader.h"
 #include "error_box.h"
 #include "field_text.h"
 #include "form_fixture.h"
@@ -54,6 +55,8 @@ class FormTest : public QObject {
   void localeSeparator();
   void decimalSeparatorOf_data();
   void decimalSeparatorOf();
+  void decimalBytesRefusesOnlyNonNumbers_data();
+  void decimalBytesRefusesOnlyNonNumbers();
   void errorBoxText_data();
   void errorBoxText();
   void centredTopLeft_data();
@@ -455,6 +458,39 @@ void FormTest::decimalSeparatorOf_data() {
 void FormTest::decimalSeparatorOf() {
   QFETCH(QLocale, locale);
   QTEST(zembra::ui::DecimalSeparatorOf(locale), "separator");
+}
+
+// The quick refusal of a long text must never refuse one the reader takes.
+void FormTest::decimalBytesRefusesOnlyNonNumbers_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<char>("separator");
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("number") << " -1.5E+3 " << '.' << false;
+  QTest::newRow("lower-case exponent") << "2e-5" << '.' << false;
+  QTest::newRow("comma separator") << "1,5" << ',' << false;
+  QTest::newRow("comma with point separator") << "1,5" << '.' << true;
+  QTest::newRow("letter") << "1X" << '.' << true;
+  QTest::newRow("tab") << "1\t" << '.' << true;
+  QTest::newRow("Latin-1") << "1\u00B5" << '.' << true;
+  QTest::newRow("Japanese") << "１" << '.' << true;
+  QTest::newRow("long digits then a letter")
+      << QString(5000, u'0') + QStringLiteral("1.5A") << '.' << true;
+  QTest::newRow("long digits") << QString(5000, u'0') + QStringLiteral("1.5") << '.' << false;
+  QTest::newRow("syntax the reader refuses") << "1.5.5--E" << '.' << false;
+}
+
+void FormTest::decimalBytesRefusesOnlyNonNumbers() {
+  QFETCH(QString, text);
+  QFETCH(char, separator);
+  QFETCH(bool, refused);
+  const auto bytes = zembra::ui::DecimalBytes(text, separator);
+  QCOMPARE(!bytes.has_value(), refused);
+  const auto single = zembra::ui::SingleByteText(text);
+  if (bytes) {
+    QCOMPARE(*bytes, *single);
+  } else if (single) {
+    QVERIFY(!zembra::DecimalToPattern(*single, zembra::TPatternWidth::pw64, separator));
+  }
 }
 
 void FormTest::errorBoxText_data() {
