@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# End-to-end run of the real window program with a large clipboard text and
+# with a clipboard owner that does not answer, in a real X server:
+#  1. a 10 MiB decimal text, owned by xclip, is pasted into 10進数 with
+#     Ctrl+V; then a key typed at its end converts, and the other fields are
+#     read back (through the clipboard) within a second;
+#  2. a new clipboard owner is stopped (SIGSTOP); Ctrl+Z, then Ctrl+C in the
+#     next field answer within a second: neither waits for that owner.
+# "Within a second" is a second beyond the harness's own round trip.
+# Exits 77 (skipped) without Xvfb, openbox, xdotool or xclip.
+# Usage: gui_x11_clipboard_test.sh <path to zembra-gui>
+set -uo pipefail
+program=$1
+for tool in Xvfb openbox xdotool xclip; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill -CONT "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+
+cp "$program" "$work/zembra-gui"
+
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
+export DISPLAY=:$display
+unset QT_QPA_PLATFORM
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+"$work/zembra-gui" >"$work/gui.log" 2>&1 &
+gui=$!
+pids+=($gui)
+window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zembra$' | head -1)
+[ -n "$window" ] || fail "the window did not appear"
+xdotool windowactivate --sync "$window" 2>/dev/null
+sleep 0.5
+
+# 1. Ten MiB of a decimal number, "000...0001.5", owned by xclip.
+size=$((10 * 1024 * 1024))
+{ head -c $((size - 3)) /dev/zero | tr '\0' '0'; printf '1.5'; } >"$work/number.txt"
+xclip -selection clipboard -i "$work/number.txt"
+sleep 0.5
+xdotool key ctrl+v
+# The paste is done once 16進数 shows the pattern of 1.5.
+hex=
+for _ in $(seq 60); do
+  xdotool key Tab ctrl+c
+  hex=$(clip)
+  [ "$hex" = 3FC00000 ] && break
+  xdotool key shift+Tab
+  sleep 0.5
+done
+[ "$hex" = 3FC00000 ] || fail "after the paste 16進数 holds '$hex', expected 3FC00000"
+
+# The harness's own round trip on this display (a key sent with xdotool, the
+# clipboard read with xclip), measured in 16進数, whose copy changes nothing:
+# the bounds below are a second beyond it. A window that waited for the
+# clipboard's owner would take five seconds or more.
+start=$(now_ms)
+xdotool key ctrl+c
+clip >/dev/null
+trip=$(( $(now_ms) - start ))
+echo "harness round trip: $trip ms"
+
+# Back in 10進数 (Shift+Tab selects it all), a key at the end of the text.
+xdotool key shift+Tab End
+start=$(now_ms)
+xdotool type --delay 20 7
+xdotool key Tab ctrl+c
+hex=$(clip)
+xdotool key Tab ctrl+c
+memory=$(clip)
+took=$(( $(now_ms) - start ))
+[ "$hex" = 3FC8F5C3 ] || fail "after typing 7, 16進数 holds '$hex', expected 3FC8F5C3"
+[ "$memory" = C3F5C83F ] || fail "after typing 7, Binary holds '$memory', expected C3F5C83F"
+echo "a key typed after the 10 MiB paste and two fields read back: $took ms"
+[ "$took" -lt $((1000 + 3 * trip)) ] || fail "typing and reading back took $took ms"
+
+# 2. A clipboard owner that has stopped answering.
+printf 'stopped' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+owner=$!
+pids+=($owner)
+sleep 1
+kill -STOP "$owner"
+xdotool key shift+Tab shift+Tab
+sleep 0.3
+# Ctrl+Z takes the 7 back; Ctrl+C in 16進数 copies the pattern of 1.5.
+start=$(now_ms)
+xdotool key ctrl+z Tab ctrl+c
+hex=$(clip)
+took=$(( $(now_ms) - start ))
+[ "$hex" = 3FC00000 ] || fail "after Ctrl+Z, 16進数 holds '$hex', expected 3FC00000"
+echo "Ctrl+Z and Ctrl+C with a stopped clipboard owner: $took ms"
+[ "$took" -lt $((1000 + trip)) ] ||
+  fail "Ctrl+Z and Ctrl+C took $took ms with a stopped clipboard owner"
+kill -CONT "$owner" 2>/dev/null
+
+xdotool key alt+F4
+for _ in $(seq 50); do kill -0 "$gui" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$gui" 2>/dev/null && fail "the program did not end after Alt+F4"
+echo "PASS"
