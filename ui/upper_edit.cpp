@@ -30,6 +30,8 @@ constexpr int kHorizontalMargin = 2;
 constexpr int kVerticalMargin = 1;
 // How far around a position clusters are looked for.
 constexpr qsizetype kClusterWindow = 32;
+// How long the caret blinks after the last input.
+constexpr int kBlinkingMs = 10000;
 // How much text around the cursor the input method is shown.
 constexpr qsizetype kSurroundingWindow = 256;
 
@@ -439,7 +441,7 @@ void TUpperEdit::cursorWordBackward(bool mark) {
 void TUpperEdit::CursorMoved(qsizetype old_cursor, bool selection_changed) {
   ScrollToCursor();
   caret_on_ = true;
-  if (blink_.isActive()) StartBlinking();
+  if (hasFocus()) StartBlinking();
   update();
   if (hasFocus()) updateMicroFocus();
   if (QAccessible::isActive()) {
@@ -727,8 +729,10 @@ void TUpperEdit::paintEvent(QPaintEvent* /*event*/) {
 
 void TUpperEdit::StartBlinking() {
   caret_on_ = true;
+  blinks_left_ = 0;
   const int flash = QGuiApplication::styleHints()->cursorFlashTime();
   if (flash >= 2) {
+    blinks_left_ = 2 * kBlinkingMs / flash;
     blink_.start(flash / 2, this);
   } else {
     blink_.stop();
@@ -742,6 +746,9 @@ void TUpperEdit::StopBlinking() {
 void TUpperEdit::timerEvent(QTimerEvent* event) {
   if (event->timerId() == blink_.timerId()) {
     caret_on_ = !caret_on_;
+    // Left alone for a while, the caret stops blinking where it is seen, and
+    // the idle window does nothing at all.
+    if (caret_on_ && --blinks_left_ <= 0) blink_.stop();
     update(CaretRect());
   } else if (event->timerId() == triple_click_.timerId()) {
     triple_click_.stop();
@@ -925,6 +932,7 @@ void TUpperEdit::inputMethodEvent(QInputMethodEvent* event) {
   }
   InvalidateLayout();
   ScrollToCursor();
+  if (hasFocus()) StartBlinking();
   update();
   updateMicroFocus();
   event->accept();

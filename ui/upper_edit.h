@@ -230,6 +230,7 @@ class TUpperEdit : public QWidget {
 
   QBasicTimer blink_;
   bool caret_on_ = true;
+  int blinks_left_ = 0;
   bool dragging_ = false;
   QBasicTimer triple_click_;
   QPoint triple_click_point_;

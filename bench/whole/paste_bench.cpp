@@ -1,7 +1,8 @@
 // A large clipboard text through the real window, one road and one size a
 // run (peak memory is the process's own): the paste with the repaint that
 // follows it, one keystroke after it, the processor time of the idle window
-// over ten seconds, and peak memory.
+// over ten seconds (first while the caret blinks, then once it has stopped),
+// and peak memory.
 //
 // Roads: "decimal" is Ctrl+V into 10進数 (Edit1); "number" the same with a
 // text that is one long decimal number (every character is read by the
@@ -132,18 +133,24 @@ int main(int argc, char* argv[]) {
   }
   std::sort(keys.begin(), keys.end());
 
-  // The idle window, the caret blinking in the field.
-  const double before = ProcessorSeconds();
-  QTimer::singleShot(idle_seconds * 1000, &application, &QCoreApplication::quit);
-  QApplication::exec();
-  const double idle_percent = (ProcessorSeconds() - before) * 100.0 / idle_seconds;
+  // The idle window: first while the caret blinks in the field, then once
+  // it has stopped.
+  const auto idle_percent = [&] {
+    const double before = ProcessorSeconds();
+    QTimer::singleShot(idle_seconds * 1000, &application, &QCoreApplication::quit);
+    QApplication::exec();
+    return (ProcessorSeconds() - before) * 100.0 / idle_seconds;
+  };
+  const double blinking_percent = idle_percent();
+  const double still_percent = idle_percent();
 
   const long peak = StatusKiB("VmHWM:");
   const double utf16_kib = static_cast<double>(size) * 2 / 1024;
   std::printf(
-      "%-8s %10lld chars: paste %8.1f ms  key %7.2f ms  idle %5.2f %%  RSS before %4ld MiB  "
-      "peak %5ld MiB  growth %.2f x text\n",
-      road.c_str(), static_cast<long long>(size), paste_ms, keys[keys.size() / 2], idle_percent,
-      rss_before / 1024, peak / 1024, static_cast<double>(peak - rss_before) / utf16_kib);
+      "%-8s %10lld chars: paste %8.1f ms  key %7.2f ms  idle %5.2f %% (blinking %5.2f %%)  "
+      "RSS before %4ld MiB  peak %5ld MiB  growth %.2f x text\n",
+      road.c_str(), static_cast<long long>(size), paste_ms, keys[keys.size() / 2], still_percent,
+      blinking_percent, rss_before / 1024, peak / 1024,
+      static_cast<double>(peak - rss_before) / utf16_kib);
   return 0;
 }
