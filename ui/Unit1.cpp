@@ -199,18 +199,21 @@ void TForm1::Follow(FieldSource entered, const QString& text) {
   // refused at its first character no number holds, a hexadecimal text of
   // the wrong length at once; a character that has no single byte belongs to
   // no number and no pattern.
-  std::optional<std::string> bytes;
+  bool readable = false;
   zembra::ConvertError refusal = zembra::ConvertError::not_a_number;
   if (entered == FieldSource::decimal) {
-    bytes = zembra::ui::DecimalBytes(text, decimal_separator_);
+    readable = zembra::ui::DecimalBytesInto(text, decimal_separator_, bytes_);
   } else if (text.size() == zembra::DigitCount(width)) {
-    bytes = SingleByteText(text);
+    if (auto hex = SingleByteText(text)) {
+      bytes_ = std::move(*hex);
+      readable = true;
+    }
   } else {
     refusal = zembra::ConvertError::wrong_length;
   }
   const zembra::FollowingTexts following =
-      bytes ? zembra::FollowFieldText(entered, *bytes, width, spaced, decimal_separator_)
-            : zembra::FollowReading(entered, {0, refusal}, width, spaced);
+      readable ? zembra::FollowFieldText(entered, bytes_, width, spaced, decimal_separator_)
+               : zembra::FollowReading(entered, {0, refusal}, width, spaced);
   if (entered != FieldSource::decimal) Edit1->SetText(FieldText(following.decimal()));
   if (entered != FieldSource::hex) Edit2->SetText(FieldText(following.hex()));
   Edit3->SetText(FieldText(following.memory()));

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QMainWindow>
 #include <QSize>
@@ -134,6 +135,9 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   ErrorDisplay error_display_;
   char decimal_separator_ = '.';
   std::optional<bool> clipboard_has_text_;
+  // The entered field's text as single bytes, its room kept from change to
+  // change, so that a key typed into a long text allocates nothing.
+  std::string bytes_;
   QWidget* last_field_ = nullptr;  // the field that last took the focus
   bool centred_ = false;
   QSize centred_outer_size_;  // the outer size the first centring used

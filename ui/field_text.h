@@ -21,6 +21,9 @@ std::optional<std::string> SingleByteText(const QString& text);
 // otherwise. Any other character makes the text no number, so a long text
 // that is not one is told at its first such character, without a copy.
 std::optional<std::string> DecimalBytes(const QString& text, char separator);
+// The same into `bytes`, whose room is used again from text to text (and
+// given back when it is far larger than the text); false when refused.
+bool DecimalBytesInto(const QString& text, char separator, std::string& bytes);
 
 // The single-byte text as field text (Latin-1).
 QString FieldText(std::string_view bytes);

@@ -185,6 +185,15 @@ qsizetype TUpperEdit::Room() const {
   return kept >= typing_limit_ ? 0 : typing_limit_ - kept;
 }
 
+void TUpperEdit::Splice(qsizetype at, qsizetype length, const QString& piece) {
+  // In place: QString::replace builds a new string whenever the piece is
+  // longer than what it replaces, which for a long text is a copy of all of
+  // it at every key. Removing and inserting move only the tail, and the
+  // string grows by reallocation.
+  if (length > 0) text_.remove(at, length);
+  if (!piece.isEmpty()) text_.insert(at, piece);
+}
+
 void TUpperEdit::Replace(qsizetype at, qsizetype length, QString piece, Run run) {
   const qsizetype old_cursor = cursor_;
   const bool had_selection = hasSelectedText();
@@ -205,7 +214,7 @@ void TUpperEdit::Replace(qsizetype at, qsizetype length, QString piece, Run run)
     text_ = std::move(piece);
   } else {
     removed = text_.mid(at, length);
-    text_.replace(at, length, piece);
+    Splice(at, length, piece);
   }
   if (QAccessible::isActive()) {
     QAccessibleTextUpdateEvent change(this, static_cast<int>(at), removed,
@@ -246,7 +255,7 @@ void TUpperEdit::undo() {
     text_ = std::move(back);
   } else {
     taken = text_.mid(undo_.at, undo_.inserted);
-    text_.replace(undo_.at, undo_.inserted, back);
+    Splice(undo_.at, undo_.inserted, back);
   }
   if (QAccessible::isActive()) {
     QAccessibleTextUpdateEvent change(this, static_cast<int>(undo_.at), taken,

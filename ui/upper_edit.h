@@ -169,6 +169,8 @@ class TUpperEdit : public QWidget {
   // view and emits the change signals. `run` tells whether the edit may join
   // the previous step of the undo.
   void Replace(qsizetype at, qsizetype length, QString piece, Run run);
+  // Replaces `length` characters at `at` with `piece` in the text, in place.
+  void Splice(qsizetype at, qsizetype length, const QString& piece);
   // Moves the cursor; `mark` keeps the anchor (extends the selection).
   void MoveCursor(qsizetype position, bool mark);
   // After any change of the cursor, the anchor or the text: scroll the cursor
