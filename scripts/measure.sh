@@ -4,7 +4,7 @@
 # window, one keystroke through the window, growth with input size, and the
 # batch mode of zembra-cli against a strtod loop.
 # Builds a Release tree in build-release/. Takes a few minutes and about
-# 6 GB of memory (a line edit holding 64 MB of text) and 500 MB in /tmp.
+# 1 GB of memory (fields holding 64 MiB of text) and 500 MB in /tmp.
 # Usage: scripts/measure.sh [RUNS]   (start-up runs per program, default 21)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ zembra_install_missing "${ZEMBRA_BUILD_PACKAGES[@]}" libbenchmark-dev libgtest-d
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF \
   -DZEMBRA_BENCH=ON >/dev/null
 cmake --build build-release -j2 --target zembra-gui zembra-cli zembra-floor zembra-startup \
-  zembra-first-paint zembra-keystroke-bench zembra-growth-bench strtod-batch
+  zembra-first-paint zembra-keystroke-bench zembra-growth-bench zembra-paste-bench strtod-batch
 bin=$PWD/build-release/bin
 
 work=$(mktemp -d)
@@ -51,6 +51,18 @@ QT_QPA_PLATFORM=offscreen "$bin/zembra-keystroke-bench" -minimumtotal 500 2>&1 |
 echo
 echo "== Growth with input size (offscreen)"
 QT_QPA_PLATFORM=offscreen "$bin/zembra-growth-bench" 2>&1 | grep -v '^QStandardPaths'
+
+echo
+echo "== Large clipboard texts through the window (offscreen; one process a run)"
+# Ctrl+V of a memory dump into 10進数 and its reversed paste into 16進数; last,
+# one long decimal number, every digit of which the conversion reads.
+for size in 1024 1048576 10485760 67108864; do
+  for road in decimal reversed; do
+    QT_QPA_PLATFORM=offscreen "$bin/zembra-paste-bench" "$road" "$size" 2>&1 | grep -v '^QStandardPaths'
+  done
+done
+QT_QPA_PLATFORM=offscreen "$bin/zembra-paste-bench" number 67108864 2>&1 | grep -v '^QStandardPaths'
+echo "(goals: a key within 16 ms and the paste within 1 s at 64 MiB, idle 0 %, peak growth at most 4 x text)"
 
 echo
 echo "== zembra-cli batch (decimal, 64-bit) against strtod-batch, same lines"
