@@ -30,6 +30,19 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+# The clipboard once it holds `$1`, or what it holds after ten seconds: the
+# keys sent before may not have been handled yet when xclip asks. Each read
+# gives up after half a second, so that an owner that does not answer stalls
+# no read for long.
+clip_when() {
+  local value= _
+  for _ in $(seq 100); do
+    value=$(timeout 0.5 xclip -o -selection clipboard 2>/dev/null)
+    [ "$value" = "$1" ] && break
+    sleep 0.05
+  done
+  printf '%s' "$value"
+}
 
 cp "$program" "$work/zembra-gui"
 
@@ -74,7 +87,7 @@ done
 # clipboard's owner would take five seconds or more.
 start=$(now_ms)
 xdotool key ctrl+c
-clip >/dev/null
+clip_when 3FC00000 >/dev/null
 trip=$(( $(now_ms) - start ))
 echo "harness round trip: $trip ms"
 
@@ -83,9 +96,9 @@ xdotool key shift+Tab End
 start=$(now_ms)
 xdotool type --delay 20 7
 xdotool key Tab ctrl+c
-hex=$(clip)
+hex=$(clip_when 3FC8F5C3)
 xdotool key Tab ctrl+c
-memory=$(clip)
+memory=$(clip_when C3F5C83F)
 took=$(( $(now_ms) - start ))
 [ "$hex" = 3FC8F5C3 ] || fail "after typing 7, 16進数 holds '$hex', expected 3FC8F5C3"
 [ "$memory" = C3F5C83F ] || fail "after typing 7, Binary holds '$memory', expected C3F5C83F"
@@ -103,7 +116,7 @@ sleep 0.3
 # Ctrl+Z takes the 7 back; Ctrl+C in 16進数 copies the pattern of 1.5.
 start=$(now_ms)
 xdotool key ctrl+z Tab ctrl+c
-hex=$(clip)
+hex=$(clip_when 3FC00000)
 took=$(( $(now_ms) - start ))
 [ "$hex" = 3FC00000 ] || fail "after Ctrl+Z, 16進数 holds '$hex', expected 3FC00000"
 echo "Ctrl+Z and Ctrl+C with a stopped clipboard owner: $took ms"
