@@ -800,7 +800,8 @@ bool TUpperEdit::event(QEvent* event) {
         (ctrl && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
                   key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
                   key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) ||
-        (!read_only_ && IsTyping(*key))) {
+        (!read_only_ && IsTyping(*key) &&
+         (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier)) {
       key->accept();
     }
   }
@@ -808,6 +809,18 @@ bool TUpperEdit::event(QEvent* event) {
 }
 
 void TUpperEdit::keyPressEvent(QKeyEvent* event) {
+  const qsizetype old_cursor = cursor_;
+  const qsizetype old_anchor = anchor_;
+  KeyPress(event);
+  // A selection made from the keyboard is the X11 selection, as one made
+  // with the mouse.
+  if ((cursor_ != old_cursor || anchor_ != old_anchor) && hasSelectedText() &&
+      QGuiApplication::clipboard()->supportsSelection()) {
+    CopyTo(QClipboard::Selection);
+  }
+}
+
+void TUpperEdit::KeyPress(QKeyEvent* event) {
   event->accept();
   if (event->matches(QKeySequence::Cut)) {
     cut();

@@ -169,6 +169,8 @@ class TUpperEdit : public QWidget {
   // view and emits the change signals. `run` tells whether the edit may join
   // the previous step of the undo.
   void Replace(qsizetype at, qsizetype length, QString piece, Run run);
+  // The keys the field acts on; keyPressEvent adds the X11 selection.
+  void KeyPress(QKeyEvent* event);
   // Replaces `length` characters at `at` with `piece` in the text, in place.
   void Splice(qsizetype at, qsizetype length, const QString& piece);
   // Moves the cursor; `mark` keeps the anchor (extends the selection).
