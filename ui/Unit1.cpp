@@ -20,6 +20,7 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include "anatomy_tips.h"
 #include "error_box.h"
 #include "field_model.h"
 #include "field_text.h"
@@ -134,6 +135,16 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
 
   for (TUpperEdit* field : {Edit1, Edit2, Edit3}) field->installEventFilter(this);
 
+  // Screen readers name each field by its label's caption.
+  Edit1->setAccessibleName(Label1->text());
+  Edit1->setAccessibleDescription(QStringLiteral("値を10進数で表した文字列"));
+  Edit2->setAccessibleName(Label2->text());
+  Edit2->setAccessibleDescription(
+      QStringLiteral("IEEE 754 のビットパターン、16進数で上位の桁から"));
+  Edit3->setAccessibleName(Label3->text());
+  Edit3->setAccessibleDescription(
+      QStringLiteral("パターンのバイト列、リトルエンディアンのメモリ上の順序、読み取り専用"));
+
   connect(Edit1, &TUpperEdit::textChanged, this, Guarded(&TForm1::Edit1Change));
   connect(Edit2, &TUpperEdit::textChanged, this, Guarded(&TForm1::Edit2Change));
   connect(ontop1, &QAction::triggered, this, Guarded(&TForm1::ontop1Click));
@@ -217,6 +228,19 @@ void TForm1::Follow(FieldSource entered, const QString& text) {
   if (entered != FieldSource::decimal) Edit1->SetText(FieldText(following.decimal()));
   if (entered != FieldSource::hex) Edit2->SetText(FieldText(following.hex()));
   Edit3->SetText(FieldText(following.memory()));
+  ShowAnatomy();
+}
+
+void TForm1::ShowAnatomy() {
+  const auto hex = SingleByteText(Edit2->text());
+  const auto tips = hex ? zembra::ui::ExplainHexText(*hex, CurrentWidth()) : std::nullopt;
+  const auto show = [&tips](TUpperEdit* field, std::string zembra::ui::AnatomyTips::*tip) {
+    field->setToolTip(tips && !field->text().isEmpty() ? QString::fromStdString((*tips).*tip)
+                                                       : QString());
+  };
+  show(Edit1, &zembra::ui::AnatomyTips::decimal);
+  show(Edit2, &zembra::ui::AnatomyTips::hex);
+  show(Edit3, &zembra::ui::AnatomyTips::memory);
 }
 
 // The menu has already turned the check mark over when these run.
@@ -244,6 +268,7 @@ void TForm1::SetWidth(TPatternWidth width) {
   Edit1->SetText({});
   Edit2->SetText({});
   Edit3->SetText({});
+  ShowAnatomy();
 }
 
 void TForm1::FormClose() {

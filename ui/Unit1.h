@@ -119,6 +119,10 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // Whether the clipboard holds text, as last known: asked once, then each
   // time the clipboard changes.
   bool ClipboardHasText();
+  // The fields' tooltips after a write: the anatomy of the pattern Edit2
+  // holds, on each field that is not empty; none while Edit2 holds no whole
+  // pattern.
+  void ShowAnatomy();
   void ApplyStayOnTop(bool on_top);
   void CentreOnPrimaryScreen();
   void ReadDecimalSeparator();

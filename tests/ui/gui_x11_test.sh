@@ -6,14 +6,18 @@
 # check by the screen's pixels that a long value the program writes is shown
 # from its start; close it with Alt+F4 and find the settings file written
 # beside the executable. Fields are read back through the X11 selection.
+# Last, hover over the decimal field until its tooltip window appears.
 # First, without any display, the program must end with a message.
 # Runs a copy of the program in a temporary folder, so the build's own
 # settings file is never touched. Exits 77 (skipped) without Xvfb, openbox,
 # xdotool or xclip.
-# Usage: gui_x11_test.sh <path to zembra-gui> [screenshot.png]
+# Usage: gui_x11_test.sh <path to zembra-gui> [window.png [tooltip.png]]
+# The tooltip is photographed into tooltip.png, or gui_x11_tooltip.png in the
+# current folder, when ImageMagick's import is installed.
 set -uo pipefail
 program=$1
 screenshot=${2:-}
+tooltip_shot=${3:-$PWD/gui_x11_tooltip.png}
 for tool in Xvfb openbox xdotool xclip; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -71,15 +75,17 @@ sleep 0.3
 memory=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
 [ "$memory" = 0000C03F ] || fail "Edit3 holds '$memory', expected 0000C03F"
 
+# The client window's absolute corner, less the frame's left and top edges.
+crop=$(xwininfo -id "$window" | awk '
+  /Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+  /Relative upper-left X/ {rx=$4} /Relative upper-left Y/ {ry=$4}
+  /Width:/ {w=$2} /Height:/ {h=$2}
+  END {printf "%dx%d+%d+%d", w + 2 * rx, h + ry + rx, x - rx, y - ry}')
+
+# Back to Edit1, whose text Tab selects whole.
+xdotool key shift+Tab shift+Tab
+sleep 0.3
 if [ -n "$screenshot" ]; then
-  xdotool key shift+Tab shift+Tab
-  sleep 0.3
-  # The client window's absolute corner, less the frame's left and top edges.
-  crop=$(xwininfo -id "$window" | awk '
-    /Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-    /Relative upper-left X/ {rx=$4} /Relative upper-left Y/ {ry=$4}
-    /Width:/ {w=$2} /Height:/ {h=$2}
-    END {printf "%dx%d+%d+%d", w + 2 * rx, h + ry + rx, x - rx, y - ry}')
   import -window root -crop "$crop" "$screenshot" ||
     fail "no screenshot"
 fi
@@ -109,10 +115,6 @@ expect() {  # what, expected field, expected clipboard
   [ "$got_field" = "$2" ] && [ "$got_clip" = "$3" ] ||
     fail "$1: Edit1 '$got_field', clipboard '$got_clip'; expected '$2', '$3'"
 }
-# Back to Edit1 (the screenshot has gone there already).
-[ -n "$screenshot" ] || xdotool key shift+Tab shift+Tab
-sleep 0.3
-
 select_725
 xdotool key alt+e; sleep 0.4; xdotool key t; sleep 0.3
 expect "Alt+E, T on a selection" '<none>' 7.25
@@ -187,6 +189,42 @@ short=$(edit1_start)
   fail "Edit1 does not show the 64-bit maximum from its start"
 xdotool key alt+o; sleep 0.4; xdotool key f; sleep 0.3  # back to 32-bit
 
+# ---- The anatomy on hover --------------------------------------------------
+# A value whose exact digits tell more than the field's six, typed into
+# Edit1; then hover over Edit1 (x 76, y 16, 201 x 21 in the client area,
+# below the menu bar): its tooltip is a window of its own, one more visible
+# window of the program's.
+xdotool key shift+Tab
+sleep 0.3
+xdotool type --delay 40 '0.1'
+visible() { xdotool search --onlyvisible --pid "$gui" 2>/dev/null | sort; }
+before=$(visible)
+read -r ax ay height < <(xwininfo -id "$window" | awk '
+  /Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Height:/ {h=$2}
+  END {print x, y, h}')
+menu_bar=$((height - 120))
+xdotool mousemove --sync $((ax + 130)) $((ay + menu_bar + 24))
+xdotool mousemove --sync $((ax + 132)) $((ay + menu_bar + 26))
+tip=
+for _ in $(seq 30); do
+  tip=$(comm -13 <(echo "$before") <(visible) | head -1)
+  [ -n "$tip" ] && break
+  sleep 0.1
+done
+[ -n "$tip" ] || fail "no tooltip appeared over Edit1"
+if command -v import >/dev/null; then
+  sleep 0.3
+  # The window and the tooltip below and right of the pointer.
+  read -r tx ty tw th < <(xwininfo -id "$tip" | awk '
+    /Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  read -r cw ch cx cy < <(echo "$crop" | tr 'x+' '  ')
+  right=$(( tx + tw > cx + cw ? tx + tw : cx + cw ))
+  bottom=$(( ty + th > cy + ch ? ty + th : cy + ch ))
+  import -window root -crop "$((right - cx + 4))x$((bottom - cy + 4))+$cx+$cy" "$tooltip_shot" ||
+    fail "no tooltip screenshot"
+fi
+xdotool mousemove --sync 1000 700
 
 [ ! -e "$work/zembra.ini" ] || fail "the settings file was written before the close"
 xdotool key alt+F4
