@@ -14,6 +14,8 @@
 //     3F" while space1 is checked).
 //  4. "3FC00000" is written into Edit2. Edit2Change runs inside that write
 //     and stops at its focus guard. Then "0000C03F" is written into Edit3.
+//  5. Each field's tooltip is written from the anatomy of the pattern Edit2
+//     now holds (anatomy_tips.h); none while Edit2 holds no whole pattern.
 // Typing into Edit2 takes the mirror road into Edit1 and Edit3. A text that
 // does not convert leaves the two other fields empty, silently.
 #pragma once
