@@ -3,9 +3,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace zembra::cli {
+namespace {
+// The count one write call takes: the Windows C runtime's write takes an
+// unsigned int, so a larger piece goes in several calls there.
+#ifdef _WIN32
+using write_count = unsigned int;
+constexpr std::size_t kMaxWrite = std::size_t{1} << 30;
+#else
+using write_count = std::size_t;
+constexpr std::size_t kMaxWrite = static_cast<std::size_t>(SSIZE_MAX);
+#endif
+}  // namespace
 
 void OutputBuffer::Write(const char* data, std::size_t size) noexcept {
   if (size <= sizeof buffer_ - size_) {
@@ -39,7 +51,8 @@ void OutputBuffer::Flush() noexcept {
 
 void OutputBuffer::write_all(const char* data, std::size_t size) noexcept {
   while (size > 0 && error_ == 0) {
-    const ssize_t written = ::write(fd_, data, size);
+    const auto count = static_cast<write_count>(size < kMaxWrite ? size : kMaxWrite);
+    const auto written = ::write(fd_, data, count);
     if (written < 0) {
       if (errno == EINTR) continue;
       error_ = errno;

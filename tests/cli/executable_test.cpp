@@ -14,7 +14,9 @@ const std::vector<std::pair<std::string, std::string>> kCLocale = {{"LC_ALL", "C
 ProcessResult cli(const std::vector<std::string>& args, const std::string& input = "",
                   const std::vector<std::pair<std::string, std::string>>& env = kCLocale) {
   TempFile in(input);
-  return RunProcess(kCli, args, in.path(), env);
+  ProcessResult r = RunProcess(kCli, args, in.path(), env);
+  EXPECT_EQ(r.lone_line_feeds, 0) << "a line of text ends in LF alone on Windows";
+  return r;
 }
 
 TEST(Executable, OneTextPrintsTheThreeForms) {
@@ -119,6 +121,9 @@ TEST(Executable, LinesOfMegabytesStream) {
 }
 
 TEST(Executable, AFailedWriteIsNoSuccess) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#endif
   TempFile in("1\n");
   const ProcessResult r = RunProcess(kCli, {"decimal"}, in.path(), kCLocale, "/dev/full");
   EXPECT_EQ(r.status, 1);
@@ -129,6 +134,9 @@ TEST(Executable, AFailedWriteIsNoSuccess) {
 // message on standard error where it can be written, and a status other than
 // 0 whenever the output or the input failed.
 TEST(Executable, StreamsThatFail) {
+#ifdef _WIN32
+  GTEST_SKIP() << "closed standard streams and broken pipes are set up the POSIX way";
+#endif
   using K = StreamKind;
   struct Case {
     const char* name;
@@ -198,6 +206,9 @@ TEST(Executable, StreamsThatFail) {
 
 TEST(Executable, TheLocaleGivesTheSeparator) {
   EXPECT_EQ(cli({"decimal", "1,5"}).status, 1);
+#ifdef _WIN32
+  GTEST_SKIP() << "the locales of Windows are not compiled from files";
+#endif
   // A locale with a decimal comma, compiled for this test where the system
   // can; most build machines carry no such locale ready-made.
   TempFile scratch;

@@ -10,11 +10,19 @@ struct ProcessResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string out;
   std::string err;
+  // Windows only: the program writes its text with CR LF line ends, which
+  // come back in `out` and `err` as LF, so that expectations read the same
+  // everywhere; this counts the line feeds that came without their CR.
+  int lone_line_feeds = 0;
 };
 
 // `input_path`, when not empty, is a file given as standard input (else the
 // input is empty); `output_path`, when not empty, receives standard output
 // instead of the result. `env` adds or replaces variables.
+//
+// On Windows a `program` without a directory is the one beside the test
+// program. Where the tests run under an emulator (a cross build), the
+// program runs under the same emulator.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input_path = "",
                          const std::vector<std::pair<std::string, std::string>>& env = {},

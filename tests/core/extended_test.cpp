@@ -48,6 +48,14 @@ TEST(Uint128, DivisionByReciprocalAgreesWithLongDivision) {
 }
 
 // Every table entry is the 64-bit value nearest to the exact power (MPFR).
+// The value of `z`, below 2^64, in full: mpz_get_ui keeps only 32 bits where
+// long has 32, as on Windows.
+std::uint64_t to_uint64(const mpz_t z) {
+  std::uint64_t value = 0;
+  mpz_export(&value, nullptr, -1, sizeof value, 0, 0, z);
+  return value;
+}
+
 TEST(PowerTables, EveryEntryIsTheNearestExtendedValue) {
   mpfr_t p;
   mpfr_init2(p, 64);
@@ -56,7 +64,7 @@ TEST(PowerTables, EveryEntryIsTheNearestExtendedValue) {
   const auto check = [&](int n, extended got) {
     mpfr_ui_pow_ui(p, 10, static_cast<unsigned long>(n), MPFR_RNDN);
     const mpfr_exp_t e = mpfr_get_z_2exp(sig, p);  // p = sig * 2^e, sig of 64 bits
-    EXPECT_EQ(got.significand, mpz_get_ui(sig)) << "10^" << n;
+    EXPECT_EQ(got.significand, to_uint64(sig)) << "10^" << n;
     EXPECT_EQ(got.biased_exponent(), e + 63 + kExtBias) << "10^" << n;
   };
   for (int n = 0; n < 32; ++n) check(n, pow10_small(n));
