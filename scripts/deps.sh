@@ -24,3 +24,10 @@ ZEMBRA_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev xvfb 
 # The manual page is made with help2man; the tests of the installed tree
 # validate the menu entry and the software-centre metadata.
 ZEMBRA_PACKAGING_PACKAGES=(help2man desktop-file-utils appstream)
+# scripts/test-cross.sh: the builds for Windows (MinGW-w64, run under Wine)
+# and AArch64 (run under qemu-user), GoogleTest's sources for both, and what
+# building GMP and MPFR from Debian's source packages takes.
+ZEMBRA_CROSS_PACKAGES=(cmake ninja-build g++ googletest perl)
+ZEMBRA_CROSS_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev m4 make xz-utils
+                               debian-archive-keyring)
+ZEMBRA_CROSS_AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64)

@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# Builds the conversion core, its tests and zembra-cli for Windows x86-64
+# (MinGW-w64, run under Wine) and for AArch64 Linux (run under qemu-user),
+# runs the tests there, and checks that each target's zembra-cli writes the
+# same output as the native one for the same random lines of every mode.
+# Prints a summary per target; exits non-zero when anything fails.
+#
+# Everything lands in build-cross/: one build per target (windows/,
+# aarch64/, with bin/zembra-cli[.exe]), the native zembra-cli for the
+# comparison (native/), the libraries built for the targets (deps/: GMP and
+# MPFR for Windows from Debian's source packages, GoogleTest for both from
+# /usr/src/googletest; built once, so reruns are quick), the Wine prefix and
+# the generated input lines.
+#
+#   ZEMBRA_CROSS_TARGETS="windows aarch64"   the targets to build and test
+#   ZEMBRA_CROSS_LINES=1000000               input lines per mode compared
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-cross
+targets=${ZEMBRA_CROSS_TARGETS:-windows aarch64}
+lines=${ZEMBRA_CROSS_LINES:-1000000}
+seed=20261215
+. scripts/deps.sh
+
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+started=$SECONDS
+elapsed() { printf '%dm%02ds' $((($1) / 60)) $((($1) % 60)); }
+
+# ---- Packages --------------------------------------------------------------
+packages=("${ZEMBRA_CROSS_PACKAGES[@]}")
+for target in $targets; do
+  case $target in
+    windows) packages+=("${ZEMBRA_CROSS_WINDOWS_PACKAGES[@]}") ;;
+    aarch64)
+      # GMP and MPFR for AArch64 are Debian's own, through multiarch.
+      if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        echo "Adding the arm64 architecture to dpkg (multiarch)"
+        $sudo dpkg --add-architecture arm64
+      fi
+      packages+=("${ZEMBRA_CROSS_AARCH64_PACKAGES[@]}")
+      ;;
+    *) echo "unknown target '$target': use windows or aarch64" >&2; exit 2 ;;
+  esac
+done
+zembra_install_missing "${packages[@]}"
+
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+mkdir -p "$out"
+
+# ---- Libraries for the targets ---------------------------------------------
+# GMP and MPFR for Windows: Debian ships no MinGW build, so they are built
+# from Debian's source packages, fetched with apt-get through a private
+# source list (the system's own lists stay as they are).
+build_gmp_mpfr_for_windows() {
+  local prefix=$1
+  [ -f "$prefix/.gmp-mpfr-built" ] && return 0
+  echo "Building GMP and MPFR for Windows from Debian's sources (once)"
+  local work=$out/deps/src
+  local apt_dir=$out/deps/apt
+  rm -rf "$work" && mkdir -p "$work" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  local codename
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+    "http://deb.debian.org/debian $codename main" >"$apt_dir/sources.list"
+  local apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
+    -o Dir::Etc::SourceParts=/nonexistent -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root -qq)
+  apt-get "${apt_options[@]}" update || return 1
+  (cd "$work" && apt-get "${apt_options[@]}" source --download-only gmp mpfr4 >/dev/null &&
+    dpkg-source -x gmp_*.dsc gmp >/dev/null && dpkg-source -x mpfr4_*.dsc mpfr >/dev/null) ||
+    return 1
+  # Debian's GMP sources leave out the manual, and its configure script
+  # still names the manual's makefile: give it one that does nothing.
+  mkdir -p "$work/gmp/doc"
+  printf '.DEFAULT:\n\t@:\nall:\n\t@:\n' >"$work/gmp/doc/Makefile.in"
+  local host=x86_64-w64-mingw32
+  local common=(--host=$host --build="$(gcc -dumpmachine)" --prefix="$prefix"
+    --enable-static --disable-shared CC=$host-gcc-posix CFLAGS=-O2)
+  (cd "$work/gmp" && ./configure "${common[@]}" >configure.log 2>&1 && make -j2 >make.log 2>&1 &&
+    make install >install.log 2>&1) || {
+    echo "GMP build failed: see $work/gmp/*.log" >&2
+    return 1
+  }
+  (cd "$work/mpfr" && ./configure "${common[@]}" --with-gmp="$prefix" >configure.log 2>&1 &&
+    make -j2 >make.log 2>&1 && make install >install.log 2>&1) || {
+    echo "MPFR build failed: see $work/mpfr/*.log" >&2
+    return 1
+  }
+  touch "$prefix/.gmp-mpfr-built"
+  rm -rf "$work"
+}
+
+# GoogleTest for a target, from the sources Debian ships.
+build_googletest() {
+  local toolchain=$1 prefix=$2
+  [ -f "$prefix/lib/libgtest.a" ] && return 0
+  echo "Building GoogleTest for $(basename "$toolchain" .cmake) (once)"
+  local dir=$out/deps/googletest-$(basename "$prefix")
+  cmake -S /usr/src/googletest -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF \
+    "${launcher[@]}" >/dev/null && cmake --build "$dir" -j2 >/dev/null &&
+    cmake --install "$dir" >/dev/null || return 1
+  rm -rf "$dir"
+}
+
+# ---- The native zembra-cli and the input lines ------------------------------
+echo "Building the native zembra-cli"
+cmake -S . -B "$out/native" -G Ninja -DZEMBRA_GUI=OFF -DZEMBRA_TESTS=OFF -DZEMBRA_BENCH=OFF \
+  -DZEMBRA_WERROR=$werror "${launcher[@]}" >/dev/null
+cmake --build "$out/native" -j2 --target zembra-cli >/dev/null
+
+mkdir -p "$out/compare"
+modes=(decimal hex memory)
+for mode in "${modes[@]}"; do
+  file=$out/compare/$mode-$lines-$seed.txt
+  if [ ! -f "$file" ]; then
+    echo "Writing $lines random $mode lines"
+    perl scripts/cli-lines.pl "$mode" "$lines" "$seed" >"$file.part" && mv "$file.part" "$file"
+  fi
+done
+# The runs compared: every mode at both widths, with and without spaces.
+runs=("decimal --width 32" "decimal --width 64" "hex --width 32" "hex --width 64 --spaces"
+  "memory --width 32 --spaces" "memory --width 64")
+run_name() { echo "$1" | tr -d '-' | tr ' ' '_'; }
+for run in "${runs[@]}"; do
+  read -r -a words <<<"$run"
+  LC_ALL=C "$out/native/bin/zembra-cli" "${words[@]}" \
+    <"$out/compare/${words[0]}-$lines-$seed.txt" >"$out/compare/$(run_name "$run").native"
+done
+
+# ---- One target --------------------------------------------------------------
+summary=()
+failed=0
+
+# run_target NAME TOOLCHAIN EMULATOR...: builds, runs the tests and compares;
+# adds the target's lines to the summary and fails when anything failed.
+# Called in a condition, where errexit does not apply, so every step checks.
+run_target() {
+  local name=$1 toolchain=$2
+  shift 2
+  local emulator=("$@")
+  local dir=$out/$name prefix=$out/deps/$name
+  local t0=$SECONDS status=ok
+  mkdir -p "$prefix"
+  stop() {
+    summary+=("== $name: FAILED: $1")
+    return 1
+  }
+  if [ "$name" = windows ]; then
+    build_gmp_mpfr_for_windows "$prefix" || { stop "building GMP and MPFR"; return 1; }
+  fi
+  build_googletest "$toolchain" "$prefix" || { stop "building GoogleTest"; return 1; }
+
+  echo "Building for $name"
+  local t1=$SECONDS
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DZEMBRA_GUI=OFF -DZEMBRA_BENCH=OFF -DZEMBRA_TESTS=ON \
+    -DZEMBRA_WERROR=$werror -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+    "${launcher[@]}" >"$out/$name-configure.log" 2>&1 || {
+    cat "$out/$name-configure.log" >&2
+    stop "configuring"
+    return 1
+  }
+  cmake --build "$dir" -j2 || { stop "building"; return 1; }
+  local build_time=$((SECONDS - t1))
+
+  echo "Running the tests for $name under ${emulator[0]##*/}"
+  local t2=$SECONDS log=$dir/tests.log
+  (cd "$dir" && ctest -j2 -V >"$log" 2>&1) || status=failed
+  local test_time=$((SECONDS - t2))
+  local total failures skipped passed
+  total=$(sed -n 's/.*tests passed, [0-9]* tests* failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  failures=$(sed -n 's/.*tests passed, \([0-9]*\) tests* failed out of.*/\1/p' "$log" | tail -1)
+  skipped=$(grep -c ' (Skipped)$' "$log")
+  passed=$((${total:-0} - ${failures:-0} - skipped))
+  if [ "$status" != ok ]; then
+    grep -A40 'The following tests FAILED' "$log" >&2 || tail -40 "$log" >&2
+  fi
+  local counts cases mismatches
+  counts=$(grep -oE '[0-9]+ cases, [0-9]+ mismatches' "$log")
+  cases=$(awk '{c += $1} END {print c + 0}' <<<"$counts")
+  mismatches=$(awk '{m += $3} END {print m + 0}' <<<"$counts")
+  local x87="used"
+  if grep -q 'long double is not the x87 80-bit format here' "$log"; then
+    x87="not used: long double is not the x87 80-bit format on this target;"
+    x87+=" the core is compared with MPFR alone"
+  fi
+
+  echo "Comparing the output of $name's zembra-cli with the native one's"
+  local t3=$SECONDS same=0 differing=() cli=$dir/bin/zembra-cli
+  [ "$name" = windows ] && cli+=.exe
+  local run
+  for run in "${runs[@]}"; do
+    local words
+    read -r -a words <<<"$run"
+    local input=$out/compare/${words[0]}-$lines-$seed.txt
+    local native=$out/compare/$(run_name "$run").native
+    local got=$out/compare/$(run_name "$run").$name
+    if ! LC_ALL=C "${emulator[@]}" "$cli" "${words[@]}" <"$input" >"$got"; then
+      differing+=("$run: exit status not 0")
+      continue
+    fi
+    if [ "$name" = windows ]; then
+      # Windows text ends every line in CR LF; the native output never has a
+      # CR before a line feed, so taking one away gives its bytes back.
+      local crlf all
+      crlf=$(grep -c $'\r$' "$got")
+      all=$(wc -l <"$got")
+      if [ "$crlf" != "$all" ]; then
+        differing+=("$run: $crlf of $all lines end in CR LF")
+        continue
+      fi
+      sed -i 's/\r$//' "$got"
+    fi
+    if cmp -s "$native" "$got"; then
+      same=$((same + 1))
+      rm -f "$got"
+    else
+      differing+=("$run: $(cmp "$native" "$got" 2>&1 | head -1)")
+    fi
+  done
+  local compare_time=$((SECONDS - t3))
+  [ ${#differing[@]} -eq 0 ] || status=failed
+  { [ "$mismatches" = 0 ] && [ "$cases" -gt 0 ]; } || status=failed
+
+  summary+=("== $name: $([ $status = ok ] && echo passed || echo FAILED)" \
+    "   time: build $(elapsed $build_time), tests $(elapsed $test_time)," \
+    "         comparison $(elapsed $compare_time), in all $(elapsed $((SECONDS - t0)))" \
+    "   tests run under ${emulator[0]##*/}: ${total:-0}: $passed passed, $skipped skipped, ${failures:-?} failed" \
+    "         (the core's table tests on the compiler's 128-bit integer and on the two-halves" \
+    "         form, the differential tests, the command line's tests, the fuzz corpus replays)" \
+    "   differential test against MPFR: $cases cases, $mismatches mismatches" \
+    "   x87 long double reference: $x87" \
+    "   zembra-cli against the native one, $lines lines a run: $same of ${#runs[@]} runs the same")
+  local line
+  for line in "${differing[@]}"; do summary+=("   DIFFERS: $line"); done
+  while read -r line; do
+    summary+=("   skipped: ${line#*- }")
+  done < <(grep ' (Skipped)$' "$log" | sed 's/ (Skipped)$//')
+  [ "$status" = ok ]
+}
+
+for target in $targets; do
+  case $target in
+    windows)
+      # Console programs need no display; the prefix lives in build-cross/.
+      export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+      unset DISPLAY WAYLAND_DISPLAY
+      if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating the Wine prefix"
+        /usr/lib/wine/wine64 wineboot --init >"$out/wineboot.log" 2>&1 || true
+      fi
+      # One Wine server for the whole run instead of one per program.
+      wineserver=/usr/lib/wine/wineserver64
+      [ -x "$wineserver" ] && "$wineserver" -p
+      run_target windows "$root/cmake/toolchains/x86_64-w64-mingw32.cmake" /usr/lib/wine/wine64 ||
+        failed=1
+      [ -x "$wineserver" ] && "$wineserver" -k || true
+      ;;
+    aarch64)
+      run_target aarch64 "$root/cmake/toolchains/aarch64-linux-gnu.cmake" qemu-aarch64 || failed=1
+      ;;
+  esac
+done
+
+echo
+printf '%s\n' "${summary[@]}"
+echo "== cross run $( [ $failed = 0 ] && echo passed || echo FAILED ) in $(elapsed $((SECONDS - started)))"
+exit $failed
