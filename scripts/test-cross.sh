@@ -259,7 +259,8 @@ for target in $targets; do
       fi
       # One Wine server for the whole run instead of one per program.
       wineserver=/usr/lib/wine/wineserver64
-      [ -x "$wineserver" ] && "$wineserver" -p
+      # (A server left running for this prefix, as by an interrupted run, serves as well.)
+      [ -x "$wineserver" ] && { "$wineserver" -p 2>/dev/null || true; }
       run_target windows "$root/cmake/toolchains/x86_64-w64-mingw32.cmake" /usr/lib/wine/wine64 ||
         failed=1
       [ -x "$wineserver" ] && "$wineserver" -k || true
