@@ -11,6 +11,7 @@
 #include "batch.h"
 #include "escape.h"
 #include "field_model.h"
+#include "json_text.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
@@ -27,12 +28,30 @@ void report(OutputBuffer& err, std::string_view message) {
   err.Flush();
 }
 
-int convert_text(const Options& options, char separator, OutputBuffer& out, OutputBuffer& err) {
-  const std::string& text = *options.text;
+int convert_text(const Options& options, const std::string& text, char separator, OutputBuffer& out,
+                 OutputBuffer& err) {
   const FieldTexts fields =
       ConvertFieldText(options.source, text, options.width, options.spaced, separator);
-  if (fields.error != ConvertError::none) {
-    report(err, ConversionErrorMessage(options.source, text, options.width, fields.error));
+  const bool ok = fields.error == ConvertError::none;
+  const std::string message =
+      ok ? std::string()
+         : ConversionErrorMessage(options.source, text, options.width, fields.error);
+  // The pattern the fields show, for the anatomy.
+  const WidePattern pattern = ok ? ParseWideHex(fields.hex, options.width).pattern : WidePattern{};
+  if (options.json) {
+    out.Write("{\"input\":");
+    WriteJsonString(out, text);
+    out.Write(",\"decimal\":");
+    WriteJsonString(out, fields.decimal);
+    out.Write(",\"hex\":");
+    WriteJsonString(out, fields.hex);
+    out.Write(",\"memory\":");
+    WriteJsonString(out, fields.memory);
+    WriteJsonResult(out, ok, pattern, options.width, message);
+    return ok ? 0 : 1;
+  }
+  if (!ok) {
+    report(err, message);
     return 1;
   }
   // Escaped as batch lines are, so no byte of the text reaches the terminal
@@ -44,7 +63,29 @@ int convert_text(const Options& options, char separator, OutputBuffer& out, Outp
   out.Write("\nmemory: ");
   WriteEscaped(out, fields.memory);
   out.Put('\n');
+  if (options.explain) WriteAnatomyLines(out, Explain(pattern, options.width), options.width);
   return 0;
+}
+
+// The one text that "-" stands for: all of standard input, less one final
+// line break (LF or CR LF).
+bool read_all(int in_fd, std::string& text, OutputBuffer& err) {
+  const auto buffer = std::make_unique<char[]>(kReadSize);
+  for (;;) {
+    const ssize_t got = ::read(in_fd, buffer.get(), kReadSize);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      report(err, std::string("cannot read the input: ") + std::strerror(errno));
+      return false;
+    }
+    if (got == 0) break;
+    text.append(buffer.get(), static_cast<std::size_t>(got));
+  }
+  if (!text.empty() && text.back() == '\n') {
+    text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+  }
+  return true;
 }
 
 int convert_lines(const Options& options, char separator, int in_fd, OutputBuffer& out,
@@ -68,6 +109,12 @@ int convert_lines(const Options& options, char separator, int in_fd, OutputBuffe
     if (out.error() != 0) break;
   }
   converter.Finish();
+  if (options.strict && converter.failed_lines() != 0) {
+    out.Flush();
+    report(err, std::to_string(converter.failed_lines()) + " of " +
+                    std::to_string(converter.lines()) + " lines did not convert");
+    return 1;
+  }
   return 0;
 }
 }  // namespace
@@ -107,9 +154,16 @@ int RunCli(const std::vector<std::string_view>& args, int in_fd, int out_fd, int
       err.Flush();
       return 2;
     case ParsedCommandLine::Action::convert: {
-      const char separator = LocaleDecimalSeparator();
-      status = parsed.options.text ? convert_text(parsed.options, separator, out, err)
-                                   : convert_lines(parsed.options, separator, in_fd, out, err);
+      const Options& options = parsed.options;
+      const char separator = options.locale_separator ? LocaleDecimalSeparator() : '.';
+      if (!options.text) {
+        status = convert_lines(options, separator, in_fd, out, err);
+      } else if (*options.text == "-") {
+        std::string text;
+        status = read_all(in_fd, text, err) ? convert_text(options, text, separator, out, err) : 1;
+      } else {
+        status = convert_text(options, *options.text, separator, out, err);
+      }
       break;
     }
   }

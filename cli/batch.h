@@ -15,11 +15,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "decimal_condenser.h"
 #include "field_model.h"
+#include "json_text.h"
 #include "options.h"
 #include "output.h"
 
@@ -33,12 +35,19 @@ class BatchConverter {
   // reach the streaming path with short lines.
   BatchConverter(const Options& options, char decimal_separator, OutputBuffer& out,
                  std::size_t hold_limit = kDefaultHoldLimit);
+  ~BatchConverter();
+  BatchConverter(const BatchConverter&) = delete;
+  BatchConverter& operator=(const BatchConverter&) = delete;
 
   // The next piece of input. The bytes are upper-cased in place, as the
   // fields store them.
   void Feed(char* data, std::size_t size);
   // The end of input: a last line without a line feed still gives a line.
   void Finish();
+
+  // Lines answered so far, and how many of them did not convert.
+  std::uint64_t lines() const noexcept { return lines_; }
+  std::uint64_t failed_lines() const noexcept { return failed_lines_; }
 
  private:
   void line_piece(const char* data, std::size_t size, bool ends_line);
@@ -52,6 +61,14 @@ class BatchConverter {
   void write_line(std::string_view decimal, std::string_view hex, std::string_view memory);
   void write_held_memory_text();
   void reset_line();
+  void note(bool ok);
+
+  void json_piece(const char* data, std::size_t size, bool ends_line);
+  void take_streamed(const char* data, std::size_t size);
+  void finish_json_held();
+  void finish_json_streamed();
+  void write_json_fields(std::string_view decimal, std::string_view hex, std::string_view memory,
+                         const char* from_spill);
 
   Options options_;
   char separator_;
@@ -69,10 +86,24 @@ class BatchConverter {
 
   // Hexadecimal and memory-order lines: the non-blank characters so far, and
   // for memory order the blanks before each of them and after the last.
-  char chars_[kMaxDigitCount] = {};
+  char chars_[kMaxWideDigitCount] = {};
   std::size_t count_ = 0;
-  std::uint64_t blanks_before_[kMaxDigitCount] = {};
+  std::uint64_t blanks_before_[kMaxWideDigitCount] = {};
   std::uint64_t trailing_blanks_ = 0;
+
+  std::uint64_t lines_ = 0;
+  std::uint64_t failed_lines_ = 0;
+
+  // JSON lines streamed past the hold limit: the scratch copy of the line,
+  // its first bytes for a message, and what the messages count.
+  static constexpr std::size_t kHeadSize = 80;
+  std::FILE* spill_file_ = nullptr;
+  JsonStringWriter input_writer_{out_};
+  std::string head_;
+  std::uint64_t line_size_ = 0;
+  std::uint64_t non_blanks_ = 0;
+  std::uint64_t first_bad_at_ = std::string_view::npos;
+  char first_bad_char_ = ' ';
 };
 
 }  // namespace zembra::cli

@@ -24,9 +24,18 @@ std::string described(char c) {
   return "byte " + hex_byte(byte);
 }
 
-std::string width_phrase(TPatternWidth width) {
-  return std::string(width == TPatternWidth::pw32 ? "a 32-bit pattern has " : "a 64-bit pattern has ") +
-         std::to_string(DigitCount(width)) + " hexadecimal digits";
+// "32-bit", "bfloat16" and the like.
+std::string format_words(FloatFormat format) {
+  return format == FloatFormat::bf16 ? "bfloat16" : std::string(FormatName(format)) + "-bit";
+}
+
+std::string article(FloatFormat format) {
+  return format == FloatFormat::bits80 ? "an " : "a ";
+}
+
+std::string width_phrase(FloatFormat format) {
+  return article(format) + format_words(format) + " pattern has " +
+         std::to_string(WideDigitCount(format)) + " hexadecimal digits";
 }
 
 // The first character of `text` that is neither a hexadecimal digit nor,
@@ -39,10 +48,6 @@ std::size_t first_bad(std::string_view text, bool blanks_allowed) {
   return std::string_view::npos;
 }
 
-std::string bad_digit_message(std::string_view text, std::size_t at) {
-  return described(text[at]) + " at position " + std::to_string(at + 1) +
-         " is not a hexadecimal digit: " + QuotedText(text);
-}
 }  // namespace
 
 std::string QuotedText(std::string_view text) {
@@ -65,42 +70,50 @@ std::string QuotedText(std::string_view text) {
 
 std::string ConversionErrorMessage(Source source, std::string_view text, TPatternWidth width,
                                    ConvertError error) {
-  const std::string bits = width == TPatternWidth::pw32 ? "32" : "64";
+  return ConversionErrorMessage(source, text, FormatOfWidth(width), error);
+}
+
+std::string ConversionErrorMessage(Source source, std::string_view text, FloatFormat format,
+                                   ConvertError error) {
+  std::size_t count = 0;
+  for (const char c : text) count += c != ' ';
+  const std::size_t at = first_bad(text, source == Source::memory);
+  return LongTextErrorMessage(source, text, text.size(), count, at,
+                              at == std::string_view::npos ? ' ' : text[at], format, error);
+}
+
+std::string LongTextErrorMessage(Source source, std::string_view head, std::uint64_t size,
+                                 std::uint64_t non_blanks, std::uint64_t first_bad_at,
+                                 char first_bad_char, FloatFormat format, ConvertError error) {
   if (source == Source::decimal) {
     if (error == ConvertError::too_large) {
-      return "too large for a " + bits + "-bit pattern: " + QuotedText(text);
+      return "too large for " + article(format) + format_words(format) +
+             " pattern: " + QuotedText(head);
     }
-    return "not a decimal number: " + QuotedText(text);
+    return "not a decimal number: " + QuotedText(head);
   }
-  const auto digits = static_cast<std::size_t>(DigitCount(width));
-  if (source == Source::hex) {
-    if (text.size() != digits) {
-      return width_phrase(width) + ", this text has " + std::to_string(text.size()) +
-             " characters: " + QuotedText(text);
-    }
-    const std::size_t at = first_bad(text, false);
-    if (at != std::string_view::npos) return bad_digit_message(text, at);
-  } else {
-    // A reversed paste counts the characters besides blanks: the blanks of a
-    // memory dump are dropped before the pairs are turned round.
-    std::size_t count = 0;
-    for (const char c : text) count += c != ' ';
-    if (count != digits) {
-      return width_phrase(width) + ", this text has " + std::to_string(count) +
-             " characters besides blanks: " + QuotedText(text);
-    }
-    const std::size_t at = first_bad(text, true);
-    if (at != std::string_view::npos) return bad_digit_message(text, at);
+  const auto digits = static_cast<std::uint64_t>(WideDigitCount(format));
+  // A reversed paste counts the characters besides blanks: the blanks of a
+  // memory dump are dropped before the pairs are turned round.
+  const std::uint64_t counted = source == Source::hex ? size : non_blanks;
+  if (counted != digits) {
+    return width_phrase(format) + ", this text has " + std::to_string(counted) +
+           (source == Source::hex ? " characters: " : " characters besides blanks: ") +
+           QuotedText(head);
   }
-  return "not a " + bits + "-bit pattern: " + QuotedText(text);
+  if (first_bad_at != std::string_view::npos) {
+    return described(first_bad_char) + " at position " + std::to_string(first_bad_at + 1) +
+           " is not a hexadecimal digit: " + QuotedText(head);
+  }
+  return "not " + article(format) + format_words(format) + " pattern: " + QuotedText(head);
 }
 
 std::string HelpText() {
-  return R"(Usage: zembra-cli decimal|hex|memory [--width 32|64] [--spaces] [TEXT]
+  return R"(Usage: zembra-cli [OPTION]... decimal|hex|memory [TEXT]
 
 Shows one floating-point value as decimal text, IEEE 754 hexadecimal bit
 pattern and little-endian memory-order bytes, exactly as the Zembra window
-does.
+does, and on request its anatomy.
 
 Commands:
   decimal   TEXT is typed into the decimal field
@@ -109,16 +122,29 @@ Commands:
             allowed) pasted reversed into the hexadecimal field
 
 Options:
-  --width 32|64   pattern width in bits (default 32)
-  --spaces        separate the memory-order bytes by blanks
-  --help          show this help and exit
-  --version       show the version and exit
+  -w, --width WIDTH     pattern width: 16 (binary16), bf16 (bfloat16), 32,
+                        64 or 80 (x87 extended); default 32
+  -s, --spaces          separate the memory-order bytes by blanks
+      --explain         add the anatomy of the value to the three forms
+  -j, --json            write one JSON object per text (JSON Lines when
+                        reading standard input)
+      --strict          reading standard input, exit with status 1 when a
+                        line did not convert
+      --locale-separator
+                        read the decimal separator from the C library's
+                        locale (LC_ALL, LC_NUMERIC, LANG) instead of "."
+  -h, --help            show this help and exit
+  -V, --version         show the version and exit
 
 With TEXT, prints the three forms, one a line:
   decimal: ...
   hex: ...
   memory: ...
-A text that does not convert gives a message on standard error and exit
+and with --explain the anatomy after them, one item a line: sign, exponent,
+exponent_unbiased, fraction, class, payload, exact, shortest, roundtrip,
+next_up, next_down, int, uint ("none" where there is none). A TEXT of "-"
+is read from standard input (one text; a final line break is dropped). A
+text that does not convert gives a message on standard error and exit
 status 1.
 
 Without TEXT, reads standard input line by line (LF ends a line; a CR just
@@ -126,7 +152,9 @@ before it is dropped) and writes one line for each: the decimal, the
 hexadecimal and the memory-order field, separated by tabs, as the window
 would then show them. Letters are upper case; a field emptied by a failed
 conversion stays empty, and the field the text went into keeps it. Exit
-status 0 once all input is read.
+status 0 once all input is read; with --strict, 1 when any line did not
+convert (every line is still answered, and the count goes to standard
+error).
 
 In both forms of output the text that was given is written with escapes,
 so that every batch line has exactly three tab-separated fields and no
@@ -134,12 +162,23 @@ byte of the input reaches the terminal as a control:
   a tab as \t, a CR as \r, a backslash as \\, and every other byte
   below 0x20, DEL (0x7F) and every byte from 0x80 up as \xHH.
 
-The decimal separator is that of the locale (LC_ALL, LC_NUMERIC, LANG), "."
-when it has none of one byte. The decimal text written from a pattern always
-uses ".".
+With --json, each object has the keys input, decimal, hex, memory, ok and
+width, and then either the anatomy (sign, exponent, exponent_unbiased,
+fraction, class, payload, exact, shortest, roundtrip, next_up, next_down,
+int, uint; null where there is none) or error, the message the one-text
+mode gives. Bytes that are not UTF-8 are written as U+FFFD.
 
-Exit status: 0 success, 1 the text did not convert or input/output failed,
-2 usage error.
+The decimal separator is "." so that the program reads its own output in
+every locale; --locale-separator takes it from the C library's locale
+instead (one byte, else "."). The Zembra window reads Qt's locale data,
+which can differ where the C library lacks the locale. The decimal text
+written from a pattern always uses ".".
+
+shortest is the shortest text a correctly rounding reader reads back to the
+pattern; roundtrip the shortest text this program reads back to it.
+
+Exit status: 0 success, 1 the text did not convert (with --strict: a line
+did not) or input/output failed, 2 usage error.
 )";
 }
 

@@ -2,11 +2,13 @@
 // convert. Scripts and users read them, so the tests pin them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "options.h"
 #include "pattern_width.h"
+#include "wide_pattern.h"
 
 namespace zembra::cli {
 
@@ -20,6 +22,17 @@ std::string HelpText();
 // reported; the message says where the fault lies when that can be told.
 std::string ConversionErrorMessage(Source source, std::string_view text, TPatternWidth width,
                                    ConvertError error);
+std::string ConversionErrorMessage(Source source, std::string_view text, FloatFormat format,
+                                   ConvertError error);
+
+// The same for a text too long to hold: its first bytes (`head`, at least
+// 65 of them when there are more, which is all a message quotes), its
+// length, its characters besides blanks, and its first character that is
+// neither a hexadecimal digit nor (for a reversed paste) a blank, with its
+// position (std::string_view::npos for none).
+std::string LongTextErrorMessage(Source source, std::string_view head, std::uint64_t size,
+                                 std::uint64_t non_blanks, std::uint64_t first_bad_at,
+                                 char first_bad_char, FloatFormat format, ConvertError error);
 
 // `text` between double quotes, control bytes written as \xNN so the message
 // stays on one line, and cut short with "..." past 64 bytes.

@@ -9,6 +9,7 @@
 
 #include "field_model.h"
 #include "pattern_width.h"
+#include "wide_pattern.h"
 
 namespace zembra::cli {
 
@@ -19,9 +20,14 @@ using Source = FieldSource;
 
 struct Options {
   Source source = Source::decimal;
-  TPatternWidth width = TPatternWidth::pw32;  // the window's default too
+  FloatFormat width = FloatFormat::bits32;  // the window's default too
   bool spaced = false;
-  std::optional<std::string> text;  // none: batch mode on standard input
+  bool json = false;                // one JSON object per text (JSON Lines in batch mode)
+  bool explain = false;             // the anatomy after the three fields
+  bool strict = false;              // batch mode: exit 1 when a line did not convert
+  bool locale_separator = false;    // the decimal separator of the C library's locale, not "."
+  std::optional<std::string> text;  // none: batch mode on standard input; "-": one text read
+                                    // from standard input
 };
 
 // What the command line asks for.
@@ -32,10 +38,13 @@ struct ParsedCommandLine {
   std::string error;  // for usage_error: one line, without the program name
 };
 
-// Reads the arguments after the program name. Options may stand before or
-// after the command; "--" ends them. An argument that starts with a single
-// "-" is a text, so negative numbers need no "--". --help and --version act
-// as soon as they are met.
+// Reads the arguments after the program name (with getopt_long). Options may
+// stand before or after the command; "--" ends them. Long options are
+// spelled in full. An argument that starts with a single "-" is a text
+// (negative numbers need no "--"), unless a short option letter follows:
+// -w, -s, -j, -h, -V. --help and --version act as soon as they are met.
+// --width may be given again (the last counts); --json, --explain, --strict
+// and --locale-separator only once.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
 std::string_view SourceName(Source source) noexcept;

@@ -47,9 +47,11 @@ static_assert(std::size(kPow10) == kMaxWorkedDigits + 1);
 static_assert(kMaxDecimalLength == 1 + 1 + 1 + (kMaxDigits - 1) + 2 + 3);
 static_assert(binary64.max_exponent() * 30103 / 100000 + 1 < 1000);
 
-// 10^n for 0 <= n < 512: 10^(n mod 8) (exact), times 10^8, 10^16, 10^32,
-// 10^64, 10^128 and 10^256 for the bits 3 to 8 of n that are set, in that
-// order, each product rounded.
+// 10^n for 0 <= n < 8192: 10^(n mod 8) (exact), times 10^8, 10^16, 10^32,
+// 10^64, 10^128, 10^256 for the bits 3 to 8 of n that are set, in that
+// order, each product rounded. Binary32 and binary64 values need n below 512;
+// 80-bit values go on with 10^512, 10^1024, 10^2048 and 10^4096 for the bits
+// 9 to 12, the extended values nearest those powers.
 extended pow10_chain(int n, ext::status& st) noexcept {
   // Up to 10^27 every product of the chain is exact, so it is the table's entry.
   if (n <= 27) return ext::pow10_small(n);
@@ -58,6 +60,9 @@ extended pow10_chain(int n, ext::status& st) noexcept {
   if (n & (1 << 4)) v = ext::mul(v, ext::pow10_small(16), st);
   for (int bit = 5; bit <= 8; ++bit) {
     if (n & (1 << bit)) v = ext::mul(v, ext::pow10_32(1 << (bit - 5)), st);
+  }
+  for (int bit = 9; bit <= 12; ++bit) {
+    if (n & (1 << bit)) v = ext::mul(v, ext::pow10_512(1 << (bit - 9)), st);
   }
   return v;
 }
@@ -87,20 +92,9 @@ char* write_text(char* out, const char* text) {
   return out + n;
 }
 
-}  // namespace
-
-char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept {
-  const binary_format& fmt = FormatOf(width);
-  const std::uint64_t sign_bit = std::uint64_t{1} << (fmt.total_bits - 1);
-  const bool negative = (pattern & sign_bit) != 0;
-  const std::uint64_t magnitude = pattern & (sign_bit - 1);
-  const std::uint64_t exponent_field = magnitude >> fmt.fraction_bits;
-
-  if (exponent_field == static_cast<std::uint64_t>(fmt.max_biased_exponent())) {
-    const bool nan = (magnitude & ((std::uint64_t{1} << fmt.fraction_bits) - 1)) != 0;
-    return write_text(out, nan ? (negative ? "-NAN" : "+NAN") : (negative ? "-INF" : "+INF"));
-  }
-
+// The text of the finite value x, which is positive or zero, with a "-"
+// first when `negative`.
+char* write_finite(bool negative, const extended x, char* out) noexcept {
   // The digit string and R, the number of digits before the point.
   char digits[kMaxDigits + 1];
   int count = 0;
@@ -111,9 +105,6 @@ char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept
     R = 1;
   };
 
-  // The working value: a single widens to a double exactly, and every double
-  // is exact in the extended format, so one widening does both.
-  const extended x = ext::from_binary(magnitude, fmt);
   if (x.is_zero()) {
     zero_result();
   } else {
@@ -129,7 +120,7 @@ char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept
     } else {
       if (K > kMaxWorkedDigits) K = kMaxWorkedDigits;
       const int m = K - R;
-      ext::status st;  // no step can overflow for binary64 inputs
+      ext::status st;  // no step can overflow: 10^m stays inside the extended range
       extended y = x;
       if (m > 0) y = ext::mul(x, pow10_chain(m, st), st);
       if (m < 0) y = ext::div(x, pow10_chain(-m, st), st);
@@ -193,7 +184,8 @@ char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept
     *out++ = 'e';
     *out++ = '+';
     const int e = R - 1;
-    if (e >= 100) *out++ = static_cast<char>('0' + e / 100);
+    if (e >= 1000) *out++ = static_cast<char>('0' + e / 1000);
+    if (e >= 100) *out++ = static_cast<char>('0' + e / 100 % 10);
     *out++ = static_cast<char>('0' + e / 10 % 10);
     *out++ = static_cast<char>('0' + e % 10);
   } else if (R >= 1) {
@@ -213,6 +205,52 @@ char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept
     out += count;
   }
   return out;
+}
+
+char* write_special(bool negative, bool nan, char* out) noexcept {
+  return write_text(out, nan ? (negative ? "-NAN" : "+NAN") : (negative ? "-INF" : "+INF"));
+}
+
+}  // namespace
+
+char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept {
+  return WidePatternToDecimal(WidePattern{pattern, 0}, FormatOfWidth(width), out);
+}
+
+char* WidePatternToDecimal(WidePattern pattern, FloatFormat format, char* out) noexcept {
+  if (format == FloatFormat::bits80) {
+    const bool negative = (pattern.hi & 0x8000u) != 0;
+    const int field = pattern.hi & 0x7FFF;
+    const bool integer_bit = (pattern.lo >> 63) != 0;
+    if (field == extended80.max_biased_exponent()) {
+      const bool infinity = integer_bit && (pattern.lo << 1) == 0;
+      return write_special(negative, !infinity, out);
+    }
+    // Unnormals: an integer bit of 0 under a non-zero exponent.
+    if (field != 0 && !integer_bit) return write_special(negative, true, out);
+    // A pseudo-denormal has the value of the same significand at field 1.
+    const int stored = field == 0 && integer_bit ? 1 : field;
+    return write_finite(negative, ext::make_extended(false, stored, pattern.lo), out);
+  }
+  const binary_format& fmt = FormatTraits(format);
+  const std::uint64_t sign_bit = std::uint64_t{1} << (fmt.total_bits - 1);
+  const std::uint64_t bits = fmt.total_bits == 64 ? pattern.lo : pattern.lo & ((sign_bit << 1) - 1);
+  const bool negative = (bits & sign_bit) != 0;
+  const std::uint64_t magnitude = bits & (sign_bit - 1);
+  const std::uint64_t exponent_field = magnitude >> fmt.fraction_bits;
+  if (exponent_field == static_cast<std::uint64_t>(fmt.max_biased_exponent())) {
+    return write_special(negative, (magnitude & ((std::uint64_t{1} << fmt.fraction_bits) - 1)) != 0,
+                         out);
+  }
+  // The working value: a single (or a 16-bit value) widens to a double
+  // exactly, and every double is exact in the extended format, so one
+  // widening does both.
+  return write_finite(negative, ext::from_binary(magnitude, fmt), out);
+}
+
+std::string WidePatternToDecimal(WidePattern pattern, FloatFormat format) {
+  char buffer[kMaxWideDecimalLength];
+  return std::string(buffer, WidePatternToDecimal(pattern, format, buffer));
 }
 
 std::string PatternToDecimal(Pattern pattern, TPatternWidth width) {

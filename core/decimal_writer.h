@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pattern_width.h"
+#include "wide_pattern.h"
 
 namespace zembra {
 
@@ -23,5 +24,19 @@ inline constexpr std::size_t kMaxDecimalLength = 47;
 // Does not throw or allocate.
 char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept;
 std::string PatternToDecimal(Pattern pattern, TPatternWidth width);
+
+// The longest text WidePatternToDecimal writes: an 80-bit value may have a
+// four-digit exponent.
+inline constexpr std::size_t kMaxWideDecimalLength = 48;
+
+// The same rules for every format. A 16-bit value widens exactly. At 80 bits
+// the value is the extended value itself; the encodings whose integer bit
+// contradicts their exponent field (unnormals, pseudo-infinities,
+// pseudo-NaNs) are written as a NaN of their sign, and a pseudo-denormal has
+// the value its bits give. From 10^1000 on the exponent has four digits.
+// `out` must have room for kMaxWideDecimalLength characters. Never fails;
+// does not throw or allocate.
+char* WidePatternToDecimal(WidePattern pattern, FloatFormat format, char* out) noexcept;
+std::string WidePatternToDecimal(WidePattern pattern, FloatFormat format);
 
 }  // namespace zembra

@@ -23,6 +23,7 @@
 
 #include "decimal_writer.h"
 #include "pattern_width.h"
+#include "wide_pattern.h"
 
 namespace zembra {
 
@@ -52,6 +53,11 @@ struct FieldTexts {
 // gave. Linear in the length of `text`.
 FieldTexts ConvertFieldText(FieldSource source, std::string_view text, TPatternWidth width,
                             bool spaced, char decimal_separator);
+// The same rule for every format (zembra-cli's 16-bit and 80-bit widths):
+// hexadecimal texts of WideDigitCount(format) digits, 2 or 10 bytes of
+// memory order, DecimalToWidePattern and WidePatternToDecimal.
+FieldTexts ConvertFieldText(FieldSource source, std::string_view text, FloatFormat format,
+                            bool spaced, char decimal_separator);
 
 // The hexadecimal field's text after a reversed paste of `text`.
 std::string ReversedPasteText(std::string_view text, TPatternWidth width);
@@ -77,16 +83,19 @@ class FollowingTexts {
   std::string_view hex() const noexcept { return {hex_, hex_size_}; }
   std::string_view memory() const noexcept { return {memory_, memory_size_}; }
   bool pasted_unchanged() const noexcept { return pasted_unchanged_; }
+  // The pattern the fields show, when ok().
+  WidePattern pattern() const noexcept { return pattern_; }
 
  private:
-  friend FollowingTexts FollowFieldText(FieldSource, std::string_view, TPatternWidth, bool,
+  friend FollowingTexts FollowFieldText(FieldSource, std::string_view, FloatFormat, bool,
                                         char) noexcept;
-  friend FollowingTexts FollowReading(FieldSource, PatternResult, TPatternWidth, bool) noexcept;
-  void show(FieldSource entered, Pattern pattern, TPatternWidth width, bool spaced) noexcept;
+  friend FollowingTexts FollowReading(FieldSource, WidePatternResult, FloatFormat, bool) noexcept;
+  void show(FieldSource entered, WidePattern pattern, FloatFormat format, bool spaced) noexcept;
 
-  char decimal_[kMaxDecimalLength];
-  char hex_[kMaxDigitCount];
-  char memory_[kMaxMemoryOrderLength];
+  char decimal_[kMaxWideDecimalLength];
+  char hex_[kMaxWideDigitCount];
+  char memory_[kMaxWideMemoryOrderLength];
+  WidePattern pattern_{};
   std::uint8_t decimal_size_ = 0;
   std::uint8_t hex_size_ = 0;
   std::uint8_t memory_size_ = 0;
@@ -99,12 +108,16 @@ class FollowingTexts {
 // not throw or allocate.
 FollowingTexts FollowFieldText(FieldSource source, std::string_view text, TPatternWidth width,
                                bool spaced, char decimal_separator) noexcept;
+FollowingTexts FollowFieldText(FieldSource source, std::string_view text, FloatFormat format,
+                               bool spaced, char decimal_separator) noexcept;
 
 // What follows when reading the text typed into the decimal or hexadecimal
 // field (`entered`, not a reversed paste) gave `reading`: for a caller that
 // read the text its own way (a long decimal text condensed in pieces), or
 // knows it unreadable. Does not throw or allocate.
 FollowingTexts FollowReading(FieldSource entered, PatternResult reading, TPatternWidth width,
+                             bool spaced) noexcept;
+FollowingTexts FollowReading(FieldSource entered, WidePatternResult reading, FloatFormat format,
                              bool spaced) noexcept;
 
 }  // namespace zembra

@@ -5,8 +5,12 @@
 namespace zembra {
 
 char* HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced, char* out) noexcept {
-  ZEMBRA_ASSERT(hex.size() == static_cast<std::size_t>(DigitCount(width)));
-  const int bytes = ByteCount(width);
+  return HexToMemoryOrder(hex, FormatOfWidth(width), spaced, out);
+}
+
+char* HexToMemoryOrder(std::string_view hex, FloatFormat format, bool spaced, char* out) noexcept {
+  ZEMBRA_ASSERT(hex.size() == static_cast<std::size_t>(WideDigitCount(format)));
+  const int bytes = WideByteCount(format);
   for (int k = 0; k < bytes; ++k) {
     if (spaced && k != 0) *out++ = ' ';
     const auto at = static_cast<std::size_t>(2 * (bytes - 1 - k));
@@ -23,10 +27,20 @@ std::string HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spa
 }
 
 char* MemoryOrderToHex(std::string_view text, TPatternWidth width, char* out) noexcept {
-  const int digits = DigitCount(width);
+  return MemoryOrderToHex(text, FormatOfWidth(width), out);
+}
+
+std::string HexToMemoryOrder(std::string_view hex, FloatFormat format, bool spaced) {
+  std::string out(static_cast<std::size_t>(WideMemoryOrderLength(format, spaced)), ' ');
+  HexToMemoryOrder(hex, format, spaced, out.data());
+  return out;
+}
+
+char* MemoryOrderToHex(std::string_view text, FloatFormat format, char* out) noexcept {
+  const int digits = WideDigitCount(format);
   // Gather the non-blank characters, giving up as soon as there are too many:
   // a text of megabytes costs one pass and no copy.
-  char packed[kMaxDigitCount];
+  char packed[kMaxWideDigitCount];
   int count = 0;
   for (const char c : text) {
     if (c == ' ') continue;
@@ -34,8 +48,14 @@ char* MemoryOrderToHex(std::string_view text, TPatternWidth width, char* out) no
     packed[count++] = c;
   }
   if (count != digits) return nullptr;
-  return HexToMemoryOrder(std::string_view(packed, static_cast<std::size_t>(digits)), width, false,
+  return HexToMemoryOrder(std::string_view(packed, static_cast<std::size_t>(digits)), format, false,
                           out);
+}
+
+std::string MemoryOrderToHex(std::string_view text, FloatFormat format) {
+  char hex[kMaxWideDigitCount];
+  const char* end = MemoryOrderToHex(text, format, hex);
+  return end == nullptr ? std::string(text) : std::string(hex, static_cast<std::size_t>(end - hex));
 }
 
 std::string MemoryOrderToHex(std::string_view text, TPatternWidth width) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pattern_width.h"
+#include "wide_pattern.h"
 
 namespace zembra {
 
@@ -35,5 +36,14 @@ std::string MemoryOrderToHex(std::string_view text, TPatternWidth width);
 // or null when the text is to be pasted unchanged (nothing is written then).
 // Does not throw or allocate.
 char* MemoryOrderToHex(std::string_view text, TPatternWidth width, char* out) noexcept;
+
+// The same for every format: WideDigitCount(format) characters, 2 or 10
+// bytes for the 16-bit and 80-bit formats. `out` needs room for
+// WideMemoryOrderLength(format, spaced) (or WideDigitCount(format))
+// characters.
+char* HexToMemoryOrder(std::string_view hex, FloatFormat format, bool spaced, char* out) noexcept;
+std::string HexToMemoryOrder(std::string_view hex, FloatFormat format, bool spaced);
+char* MemoryOrderToHex(std::string_view text, FloatFormat format, char* out) noexcept;
+std::string MemoryOrderToHex(std::string_view text, FloatFormat format);
 
 }  // namespace zembra

@@ -50,7 +50,10 @@ constexpr int WideMemoryOrderLength(FloatFormat format, bool spaced) noexcept {
   return WideDigitCount(format) + (spaced ? WideByteCount(format) - 1 : 0);
 }
 
-// The window's widths as formats, and back where there is one.
+inline constexpr int kMaxWideDigitCount = 20;
+inline constexpr int kMaxWideMemoryOrderLength = 29;
+
+// The window's widths as formats.
 constexpr FloatFormat FormatOfWidth(TPatternWidth width) noexcept {
   return width == TPatternWidth::pw32 ? FloatFormat::bits32 : FloatFormat::bits64;
 }
