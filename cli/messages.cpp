@@ -109,7 +109,7 @@ std::string LongTextErrorMessage(Source source, std::string_view head, std::uint
 }
 
 std::string HelpText() {
-  return R"(Usage: zembra-cli [OPTION]... decimal|hex|memory [TEXT]
+  return R"(Usage: zembra-cli decimal|hex|memory [--width 16|bf16|32|64|80] [OPTION]... [TEXT|-]
 
 Shows one floating-point value as decimal text, IEEE 754 hexadecimal bit
 pattern and little-endian memory-order bytes, exactly as the Zembra window

@@ -36,7 +36,7 @@ std::string batch(const BatchRun& run, std::string input) {
     OutputBuffer out(fileno(file));
     Options options;
     options.source = run.source;
-    options.width = run.width;
+    options.width = FormatOfWidth(run.width);
     options.spaced = run.spaced;
     BatchConverter converter(options, '.', out, run.hold_limit);
     const std::size_t piece = run.piece == 0 ? input.size() : run.piece;

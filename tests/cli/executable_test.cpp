@@ -61,7 +61,7 @@ TEST(Executable, UsageErrorsGiveStatusTwo) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "missing command: decimal, hex or memory"},
       {{"float", "1"}, "unknown command 'float'"},
-      {{"hex", "--width", "48"}, "invalid width '48': use 32 or 64"},
+      {{"hex", "--width", "48"}, "invalid width '48': use 16, bf16, 32, 64 or 80"},
       {{"decimal", "-1", "-2"},
        "too many arguments: give one text (quote a text that holds blanks)"},
   };
@@ -81,7 +81,9 @@ TEST(Executable, HelpAndVersion) {
   r = cli({"hex", "--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(
-      r.out.rfind("Usage: zembra-cli decimal|hex|memory [--width 32|64] [--spaces] [TEXT]\n", 0),
+      r.out.rfind("Usage: zembra-cli decimal|hex|memory [--width 16|bf16|32|64|80] [OPTION]... "
+                  "[TEXT|-]\n",
+                  0),
       0u);
   EXPECT_EQ(r.err, "");
 }
@@ -204,8 +206,9 @@ TEST(Executable, StreamsThatFail) {
   EXPECT_EQ(r.out, "1\t3F800000\t0000803F\n");
 }
 
-TEST(Executable, TheLocaleGivesTheSeparator) {
+TEST(Executable, TheSeparatorIsAPointUnlessTheLocaleIsAskedFor) {
   EXPECT_EQ(cli({"decimal", "1,5"}).status, 1);
+  EXPECT_EQ(cli({"--locale-separator", "decimal", "1,5"}).status, 1);
 #ifdef _WIN32
   GTEST_SKIP() << "the locales of Windows are not compiled from files";
 #endif
@@ -213,24 +216,28 @@ TEST(Executable, TheLocaleGivesTheSeparator) {
   // can; most build machines carry no such locale ready-made.
   TempFile scratch;
   const std::string dir = scratch.path() + ".locales";
-  const std::string build =
-      "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+  const std::string build = "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir +
+                            "/de_DE.UTF-8 >/dev/null 2>&1";
   if (std::system(build.c_str()) != 0) {
     std::system(("rm -rf " + dir).c_str());
     GTEST_SKIP() << "cannot compile a de_DE locale here";
   }
   const std::vector<std::pair<std::string, std::string>> german = {
       {"LOCPATH", dir}, {"LC_ALL", ""}, {"LC_NUMERIC", "de_DE.UTF-8"}, {"LANG", "C"}};
-  ProcessResult r = cli({"decimal", "1,5"}, "", german);
+  // By default "." in every locale, so that the program reads its own output.
+  ProcessResult r = cli({"decimal", "1.5"}, "", german);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(cli({"decimal", "1,5"}, "", german).status, 1);
+  r = cli({"--locale-separator", "decimal", "1,5"}, "", german);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "decimal: 1,5\nhex: 3FC00000\nmemory: 0000C03F\n");
-  r = cli({"decimal", "1.5"}, "", german);
+  r = cli({"decimal", "1.5", "--locale-separator"}, "", german);
   EXPECT_EQ(r.status, 1);
   // The text written from a pattern keeps its ".".
-  r = cli({"hex", "3FC00000"}, "", german);
+  r = cli({"hex", "3FC00000", "--locale-separator"}, "", german);
   EXPECT_EQ(r.out, "decimal: 1.500000\nhex: 3FC00000\nmemory: 0000C03F\n");
   // LC_ALL overrides LC_NUMERIC.
-  r = cli({"decimal", "1,5"}, "",
+  r = cli({"--locale-separator", "decimal", "1,5"}, "",
           {{"LOCPATH", dir}, {"LC_ALL", "C"}, {"LC_NUMERIC", "de_DE.UTF-8"}});
   EXPECT_EQ(r.status, 1);
   std::system(("rm -rf " + dir).c_str());

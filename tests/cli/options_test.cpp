@@ -16,29 +16,29 @@ ParsedCommandLine parse(std::vector<std::string_view> args) { return ParseComman
 struct AcceptedCase {
   std::vector<std::string_view> args;
   Source source;
-  TPatternWidth width;
+  FloatFormat width;
   bool spaced;
   std::optional<std::string> text;
 };
 
 TEST(CommandLine, AcceptsOptionsAroundTheCommand) {
   const AcceptedCase cases[] = {
-      {{"decimal"}, Source::decimal, TPatternWidth::pw32, false, std::nullopt},
-      {{"decimal", "1.5"}, Source::decimal, TPatternWidth::pw32, false, "1.5"},
-      {{"hex", "--width", "64", "3FF0000000000000"}, Source::hex, TPatternWidth::pw64, false,
+      {{"decimal"}, Source::decimal, FloatFormat::bits32, false, std::nullopt},
+      {{"decimal", "1.5"}, Source::decimal, FloatFormat::bits32, false, "1.5"},
+      {{"hex", "--width", "64", "3FF0000000000000"}, Source::hex, FloatFormat::bits64, false,
        "3FF0000000000000"},
-      {{"--width=64", "--spaces", "memory"}, Source::memory, TPatternWidth::pw64, true,
+      {{"--width=64", "--spaces", "memory"}, Source::memory, FloatFormat::bits64, true,
        std::nullopt},
-      {{"memory", "00 00 80 3F", "--width", "32"}, Source::memory, TPatternWidth::pw32, false,
+      {{"memory", "00 00 80 3F", "--width", "32"}, Source::memory, FloatFormat::bits32, false,
        "00 00 80 3F"},
       // Negative numbers and a lone sign are texts, not options.
-      {{"decimal", "-1.5"}, Source::decimal, TPatternWidth::pw32, false, "-1.5"},
-      {{"decimal", "-"}, Source::decimal, TPatternWidth::pw32, false, "-"},
+      {{"decimal", "-1.5"}, Source::decimal, FloatFormat::bits32, false, "-1.5"},
+      {{"decimal", "-"}, Source::decimal, FloatFormat::bits32, false, "-"},
       // "--" lets a text look like an option; an empty text is still a text.
-      {{"decimal", "--", "--width"}, Source::decimal, TPatternWidth::pw32, false, "--width"},
-      {{"hex", ""}, Source::hex, TPatternWidth::pw32, false, ""},
+      {{"decimal", "--", "--width"}, Source::decimal, FloatFormat::bits32, false, "--width"},
+      {{"hex", ""}, Source::hex, FloatFormat::bits32, false, ""},
       // The last width given wins.
-      {{"hex", "--width", "64", "--width", "32"}, Source::hex, TPatternWidth::pw32, false,
+      {{"hex", "--width", "64", "--width", "32"}, Source::hex, FloatFormat::bits32, false,
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -68,9 +68,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{"binary", "1"}, "unknown command 'binary'"},
       {{"Decimal"}, "unknown command 'Decimal'"},
       {{"hex", "--space"}, "unknown option '--space'"},
-      {{"hex", "--width"}, "option '--width' needs a value, 32 or 64"},
-      {{"hex", "--width", "16"}, "invalid width '16': use 32 or 64"},
-      {{"hex", "--width="}, "invalid width '': use 32 or 64"},
+      {{"hex", "--width"}, "option '--width' needs a value: 16, bf16, 32, 64 or 80"},
+      {{"hex", "--width", "8"}, "invalid width '8': use 16, bf16, 32, 64 or 80"},
+      {{"hex", "--width="}, "invalid width '': use 16, bf16, 32, 64 or 80"},
       {{"memory", "00", "00"}, "too many arguments: give one text (quote a text that holds blanks)"},
   };
   for (const auto& [args, message] : cases) {
