@@ -243,7 +243,7 @@ void BatchConverter::json_piece(const char* data, std::size_t size, bool ends_li
     spilled_ = true;
     if (spill_file_ == nullptr) spill_file_ = std::tmpfile();
     if (spill_file_ != nullptr) std::rewind(spill_file_);
-    head_ = held_.substr(0, kHeadSize);
+    head_.clear();
     out_.Write("{\"input\":");
     input_writer_.Begin();
     condenser_.Reset();

@@ -216,8 +216,8 @@ TEST(Executable, TheSeparatorIsAPointUnlessTheLocaleIsAskedFor) {
   // can; most build machines carry no such locale ready-made.
   TempFile scratch;
   const std::string dir = scratch.path() + ".locales";
-  const std::string build = "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir +
-                            "/de_DE.UTF-8 >/dev/null 2>&1";
+  const std::string build =
+      "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
   if (std::system(build.c_str()) != 0) {
     std::system(("rm -rf " + dir).c_str());
     GTEST_SKIP() << "cannot compile a de_DE locale here";

@@ -11,7 +11,9 @@ namespace {
 
 using Action = ParsedCommandLine::Action;
 
-ParsedCommandLine parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+ParsedCommandLine parse(std::vector<std::string_view> args) {
+  return ParseCommandLine(args);
+}
 
 struct AcceptedCase {
   std::vector<std::string_view> args;
@@ -25,11 +27,20 @@ TEST(CommandLine, AcceptsOptionsAroundTheCommand) {
   const AcceptedCase cases[] = {
       {{"decimal"}, Source::decimal, FloatFormat::bits32, false, std::nullopt},
       {{"decimal", "1.5"}, Source::decimal, FloatFormat::bits32, false, "1.5"},
-      {{"hex", "--width", "64", "3FF0000000000000"}, Source::hex, FloatFormat::bits64, false,
+      {{"hex", "--width", "64", "3FF0000000000000"},
+       Source::hex,
+       FloatFormat::bits64,
+       false,
        "3FF0000000000000"},
-      {{"--width=64", "--spaces", "memory"}, Source::memory, FloatFormat::bits64, true,
+      {{"--width=64", "--spaces", "memory"},
+       Source::memory,
+       FloatFormat::bits64,
+       true,
        std::nullopt},
-      {{"memory", "00 00 80 3F", "--width", "32"}, Source::memory, FloatFormat::bits32, false,
+      {{"memory", "00 00 80 3F", "--width", "32"},
+       Source::memory,
+       FloatFormat::bits32,
+       false,
        "00 00 80 3F"},
       // Negative numbers and a lone sign are texts, not options.
       {{"decimal", "-1.5"}, Source::decimal, FloatFormat::bits32, false, "-1.5"},
@@ -38,7 +49,10 @@ TEST(CommandLine, AcceptsOptionsAroundTheCommand) {
       {{"decimal", "--", "--width"}, Source::decimal, FloatFormat::bits32, false, "--width"},
       {{"hex", ""}, Source::hex, FloatFormat::bits32, false, ""},
       // The last width given wins.
-      {{"hex", "--width", "64", "--width", "32"}, Source::hex, FloatFormat::bits32, false,
+      {{"hex", "--width", "64", "--width", "32"},
+       Source::hex,
+       FloatFormat::bits32,
+       false,
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -71,7 +85,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{"hex", "--width"}, "option '--width' needs a value: 16, bf16, 32, 64 or 80"},
       {{"hex", "--width", "8"}, "invalid width '8': use 16, bf16, 32, 64 or 80"},
       {{"hex", "--width="}, "invalid width '': use 16, bf16, 32, 64 or 80"},
-      {{"memory", "00", "00"}, "too many arguments: give one text (quote a text that holds blanks)"},
+      {{"memory", "00", "00"},
+       "too many arguments: give one text (quote a text that holds blanks)"},
   };
   for (const auto& [args, message] : cases) {
     const ParsedCommandLine parsed = ParseCommandLine(args);
