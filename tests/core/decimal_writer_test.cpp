@@ -138,5 +138,37 @@ TEST(PatternToDecimal, LayoutHoldsForRandomPatterns) {
   }
 }
 
+// The same rules at the widths only zembra-cli has. The x87 and MPFR
+// differentials cover the values; these rows pin the encodings that only the
+// 80-bit format has and the four-digit exponent.
+TEST(WidePatternToDecimal, EncodingsOfTheNewWidths) {
+  struct WideCase {
+    FloatFormat format;
+    const char* hex;
+    const char* decimal;
+  } wide_cases[] = {
+      {FloatFormat::bits16, "3C00", "1.000000"},
+      {FloatFormat::bits16, "FC00", "-INF"},
+      {FloatFormat::bf16, "7FC1", "+NAN"},
+      {FloatFormat::bits80, "3FFF8000000000000000", "1.000000"},
+      {FloatFormat::bits80, "7FFF8000000000000000", "+INF"},
+      {FloatFormat::bits80, "FFFFC000000000000000", "-NAN"},
+      // Unnormals, pseudo-infinities and pseudo-NaNs: a NaN of their sign.
+      {FloatFormat::bits80, "3FFF0000000000000000", "+NAN"},
+      {FloatFormat::bits80, "FFFF0000000000000000", "-NAN"},
+      {FloatFormat::bits80, "7FFF4000000000000000", "+NAN"},
+      // A pseudo-denormal has the value of its bits: 2^-16382.
+      {FloatFormat::bits80, "00008000000000000000", "0.000000"},
+      // The nearest value to 10^1000: an exponent of four digits.
+      {FloatFormat::bits80, "4CF8F38DB1F9DD3DAC06", "1.000000000000000000000000000000000000000e+1000"},
+      {FloatFormat::bits80, "7FFEFFFFFFFFFFFFFFFF", "1.189731495357231765000000000000000000000e+4932"},
+  };
+  for (const auto& c : wide_cases) {
+    const WidePatternResult p = ParseWideHex(c.hex, c.format);
+    ASSERT_TRUE(p.ok()) << c.hex;
+    EXPECT_EQ(WidePatternToDecimal(p.pattern, c.format), c.decimal) << c.hex;
+  }
+}
+
 }  // namespace
 }  // namespace zembra

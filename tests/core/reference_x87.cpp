@@ -32,12 +32,12 @@ struct Tables {
   long double p0[32];
   long double p1[16];
   long double p2[10];
-  long double bit[9];
+  long double bit[13];
   Tables() {
     for (int i = 0; i < 32; ++i) p0[i] = decimal_power(i);
     for (int j = 0; j < 16; ++j) p1[j] = decimal_power(32L * j);
     for (int k = 0; k < 10; ++k) p2[k] = decimal_power(512L * k);
-    for (int b = 0; b < 9; ++b) bit[b] = decimal_power(1L << b);
+    for (int b = 0; b < 13; ++b) bit[b] = decimal_power(1L << b);
   }
 };
 
@@ -143,11 +143,11 @@ ReaderOutcome read_decimal(std::string_view text, char decimal_separator) {
 namespace {
 
 long double writer_power(long n) {
-  if (n < 0 || n >= 512) reference_fault("power of ten out of the writer's range");
+  if (n < 0 || n >= 8192) reference_fault("power of ten out of the writer's range");
   const Tables& t = tables();
   long double p = 1.0L;
   for (long i = 0; i < n % 8; ++i) p = mul(p, 10.0L);
-  for (int b = 3; b <= 8; ++b) {
+  for (int b = 3; b <= 12; ++b) {
     if ((n >> b) & 1) p = mul(p, t.bit[b]);
   }
   return p;
@@ -163,12 +163,27 @@ std::string pattern_to_decimal(Pattern pattern, TPatternWidth width) {
   } else {
     working = std::bit_cast<double>(pattern);
   }
+  return value_to_decimal(working);
+}
+
+std::string extended_to_decimal(std::uint16_t sign_exponent, std::uint64_t significand) {
+  if (!available()) reference_fault("not available on this machine");
+  struct {
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+  } bits{significand, sign_exponent};
+  long double working;
+  std::memcpy(&working, &bits, 10);
+  return value_to_decimal(working);
+}
+
+std::string value_to_decimal(long double working) {
   const bool negative = std::signbit(working);
   if (std::isnan(working)) return negative ? "-NAN" : "+NAN";
   if (std::isinf(working)) return negative ? "-INF" : "+INF";
   if (working == 0.0) return zero_decimal(negative);
 
-  const long double x = std::fabs(static_cast<long double>(working));
+  const long double x = std::fabs(working);
   int exponent = 0;
   const long double fraction = std::frexp(x, &exponent);  // x = fraction * 2^exponent
   const long e = exponent - 1;

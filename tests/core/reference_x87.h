@@ -6,6 +6,7 @@
 // be called.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,9 @@ bool available();
 
 ReaderOutcome read_decimal(std::string_view text, char decimal_separator = '.');
 std::string pattern_to_decimal(Pattern pattern, TPatternWidth width);
+// The writer's text of any long double value, and of one given by its
+// 80 bits (the hardware's own reading of them: an unnormal is a NaN).
+std::string value_to_decimal(long double value);
+std::string extended_to_decimal(std::uint16_t sign_exponent, std::uint64_t significand);
 
 }  // namespace zembra::ref::by_x87
