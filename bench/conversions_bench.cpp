@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "anatomy.h"
 #include "decimal_reader.h"
 #include "decimal_writer.h"
 
@@ -55,7 +56,8 @@ std::vector<std::string> texts(const char* kind) {
       std::string digits = "0.";
       for (int i = 0; i < 40; ++i) digits += static_cast<char>('0' + rng() % 10);
       if (digits[2] == '0') digits[2] = '7';
-      std::snprintf(buffer, sizeof buffer, "%sE%d", digits.c_str(), static_cast<int>(rng() % 40) - 20);
+      std::snprintf(buffer, sizeof buffer, "%sE%d", digits.c_str(),
+                    static_cast<int>(rng() % 40) - 20);
     }
     out.emplace_back(buffer);
   }
@@ -118,9 +120,9 @@ void BM_Strtod(benchmark::State& state, const char* kind) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
 }
 
-#define READ_BENCHMARKS(kind)                                                        \
-  BENCHMARK_CAPTURE(BM_DecimalToPattern, kind##_pw64, #kind, TPatternWidth::pw64);   \
-  BENCHMARK_CAPTURE(BM_DecimalToPattern, kind##_pw32, #kind, TPatternWidth::pw32);   \
+#define READ_BENCHMARKS(kind)                                                      \
+  BENCHMARK_CAPTURE(BM_DecimalToPattern, kind##_pw64, #kind, TPatternWidth::pw64); \
+  BENCHMARK_CAPTURE(BM_DecimalToPattern, kind##_pw32, #kind, TPatternWidth::pw32); \
   BENCHMARK_CAPTURE(BM_FromCharsDouble, kind##_double, #kind);                     \
   BENCHMARK_CAPTURE(BM_FromCharsFloat, kind##_float, #kind);                       \
   BENCHMARK_CAPTURE(BM_Strtod, kind, #kind)
@@ -164,7 +166,8 @@ void to_chars_run(benchmark::State& state, TPatternWidth width, bool moderate) {
   char out[400];  // fixed notation of the largest double needs 309 digits and more
   for (auto _ : state) {
     for (const T value : inputs) {
-      benchmark::DoNotOptimize(std::to_chars(out, out + sizeof out, value, std::chars_format::fixed, 6));
+      benchmark::DoNotOptimize(
+          std::to_chars(out, out + sizeof out, value, std::chars_format::fixed, 6));
       benchmark::ClobberMemory();
     }
   }
@@ -197,15 +200,56 @@ void BM_SnprintfFloat(benchmark::State& state, TPatternWidth width, bool moderat
   snprintf_run<float>(state, width, moderate);
 }
 
-#define WRITE_BENCHMARKS(name, moderate)                                                          \
-  BENCHMARK_CAPTURE(BM_PatternToDecimal, name##_pw64, TPatternWidth::pw64, moderate);             \
-  BENCHMARK_CAPTURE(BM_ToCharsDouble, name##_pw64, TPatternWidth::pw64, moderate);              \
-  BENCHMARK_CAPTURE(BM_SnprintfDouble, name##_pw64, TPatternWidth::pw64, moderate);             \
-  BENCHMARK_CAPTURE(BM_PatternToDecimal, name##_pw32, TPatternWidth::pw32, moderate);             \
-  BENCHMARK_CAPTURE(BM_ToCharsFloat, name##_pw32, TPatternWidth::pw32, moderate);               \
+#define WRITE_BENCHMARKS(name, moderate)                                              \
+  BENCHMARK_CAPTURE(BM_PatternToDecimal, name##_pw64, TPatternWidth::pw64, moderate); \
+  BENCHMARK_CAPTURE(BM_ToCharsDouble, name##_pw64, TPatternWidth::pw64, moderate);    \
+  BENCHMARK_CAPTURE(BM_SnprintfDouble, name##_pw64, TPatternWidth::pw64, moderate);   \
+  BENCHMARK_CAPTURE(BM_PatternToDecimal, name##_pw32, TPatternWidth::pw32, moderate); \
+  BENCHMARK_CAPTURE(BM_ToCharsFloat, name##_pw32, TPatternWidth::pw32, moderate);     \
   BENCHMARK_CAPTURE(BM_SnprintfFloat, name##_pw32, TPatternWidth::pw32, moderate)
 
 WRITE_BENCHMARKS(random_bits, false);
 WRITE_BENCHMARKS(moderate, true);
+
+// ---- The anatomy of a pattern ---------------------------------------------
+
+// The whole anatomy (fields, exact value, shortest and roundtrip texts,
+// neighbours) per pattern. Random bits spread the exponents over the whole
+// range, where the exact value has hundreds of digits (thousands at 80 bits);
+// moderate values have few.
+void BM_Explain(benchmark::State& state, TPatternWidth width, bool moderate) {
+  const auto inputs = patterns(width, moderate);
+  for (auto _ : state) {
+    for (const auto pattern : inputs) benchmark::DoNotOptimize(zembra::Explain(pattern, width));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
+}
+BENCHMARK_CAPTURE(BM_Explain, random_bits_pw64, TPatternWidth::pw64, false);
+BENCHMARK_CAPTURE(BM_Explain, random_bits_pw32, TPatternWidth::pw32, false);
+BENCHMARK_CAPTURE(BM_Explain, moderate_pw64, TPatternWidth::pw64, true);
+BENCHMARK_CAPTURE(BM_Explain, moderate_pw32, TPatternWidth::pw32, true);
+
+void BM_ExplainWide(benchmark::State& state, zembra::FloatFormat format, std::size_t count) {
+  std::mt19937_64 rng(11);
+  std::vector<zembra::WidePattern> inputs;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t lo = rng();
+    auto hi = static_cast<std::uint16_t>(rng() % 0x7FFF);  // no infinities or NaNs
+    if (format == zembra::FloatFormat::bits80) {
+      lo |= std::uint64_t{1} << 63;  // normal encodings
+      if (hi == 0) hi = 1;
+    } else {
+      lo &= 0x7BFF;  // binary16 finite values
+      hi = 0;
+    }
+    inputs.push_back({lo, hi});
+  }
+  for (auto _ : state) {
+    for (const auto& p : inputs) benchmark::DoNotOptimize(zembra::Explain(p, format));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+BENCHMARK_CAPTURE(BM_ExplainWide, random_bits_binary16, zembra::FloatFormat::bits16, kCount);
+BENCHMARK_CAPTURE(BM_ExplainWide, random_bits_80, zembra::FloatFormat::bits80, std::size_t{64});
 
 }  // namespace
