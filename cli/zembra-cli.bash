@@ -20,9 +20,11 @@ _zembra_cli_choices() {
 
 _zembra_cli() {
   local commands="decimal hex memory"
-  local options="--width --spaces --help --version"
+  local options="--width -w --spaces -s --explain --json -j --strict --locale-separator
+                 --help -h --version -V"
   local -A values=(
-    [--width]="32 64"
+    [--width]="16 bf16 32 64 80"
+    [-w]="16 bf16 32 64 80"
   )
 
   local choices
