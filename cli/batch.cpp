@@ -149,9 +149,9 @@ void BatchConverter::hex_piece(const char* data, std::size_t size, bool ends_lin
   }
   WriteEscaped(out_, data, size);
   if (ends_line) {
-      note(false);
-      out_.Write("\t\n", 2);
-    }
+    note(false);
+    out_.Write("\t\n", 2);
+  }
 }
 
 void BatchConverter::finish_hex(std::string_view hex) {
@@ -193,9 +193,9 @@ void BatchConverter::memory_piece(const char* data, std::size_t size, bool ends_
       write_held_memory_text();
       WriteEscaped(out_, data + i, size - i);
       if (ends_line) {
-      note(false);
-      out_.Write("\t\n", 2);
-    }
+        note(false);
+        out_.Write("\t\n", 2);
+      }
       return;
     }
     blanks_before_[count_] = trailing_blanks_;

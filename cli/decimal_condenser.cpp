@@ -5,7 +5,9 @@ namespace {
 // Below this scale power the reader gives zero whatever the digits are.
 constexpr std::int64_t kZeroScale = 5120;
 
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool is_digit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
 }  // namespace
 
 void DecimalCondenser::Reset() noexcept {
@@ -93,8 +95,7 @@ void DecimalCondenser::Feed(std::string_view piece) {
 }
 
 DecimalCondenser::Result DecimalCondenser::Finish() {
-  if (state_ == State::leading_blanks || state_ == State::after_sign ||
-      state_ == State::failed) {
+  if (state_ == State::leading_blanks || state_ == State::after_sign || state_ == State::failed) {
     return {{}, ConvertError::not_a_number};
   }
   if (too_many_digits_) return {{}, ConvertError::too_large};
@@ -106,8 +107,8 @@ DecimalCondenser::Result DecimalCondenser::Finish() {
     return {text_, ConvertError::none};
   }
   // fraction_digits_ is bounded by the length of the text, far below 2^62.
-  const std::int64_t scale = (exponent_negative_ ? -exponent_ : exponent_) -
-                             static_cast<std::int64_t>(fraction_digits_);
+  const std::int64_t scale =
+      (exponent_negative_ ? -exponent_ : exponent_) - static_cast<std::int64_t>(fraction_digits_);
   const auto count = static_cast<std::int64_t>(digits_.size());
   if (scale >= 0) {
     // scale is at most 4999, which the exponent syntax takes.

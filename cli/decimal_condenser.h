@@ -40,8 +40,15 @@ class DecimalCondenser {
 
  private:
   enum class State : std::uint8_t {
-    leading_blanks, after_sign, integer, fraction, exponent_start, exponent_sign,
-    exponent_digits, trailing_blanks, failed
+    leading_blanks,
+    after_sign,
+    integer,
+    fraction,
+    exponent_start,
+    exponent_sign,
+    exponent_digits,
+    trailing_blanks,
+    failed
   };
   void take_digit(char c);
 

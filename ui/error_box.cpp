@@ -6,7 +6,8 @@
 namespace zembra::ui {
 
 QString ErrorBoxText(std::string_view utf8_message) {
-  QString text = QString::fromUtf8(utf8_message.data(), static_cast<qsizetype>(utf8_message.size()));
+  QString text =
+      QString::fromUtf8(utf8_message.data(), static_cast<qsizetype>(utf8_message.size()));
   if (!utf8_message.empty() && static_cast<unsigned char>(utf8_message.back()) > '.') {
     text += u'.';
   }

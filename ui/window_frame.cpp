@@ -15,13 +15,13 @@ void InstallFontSubstitutes() {
     const QString general = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
                                {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                                QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("VL Gothic"),
-                                QStringLiteral("TakaoGothic"), fixed});
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                                QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"), general,
-                                fixed});
+                                QStringLiteral("Noto Sans Mono CJK JP"),
+                                QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic"), fixed});
+    QFont::insertSubstitutions(
+        QStringLiteral("ＭＳ Ｐゴシック"),
+        {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAGothic"),
+         QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic"),
+         QStringLiteral("TakaoPGothic"), general, fixed});
     return true;
   }();
   (void)installed;

@@ -53,7 +53,9 @@ class FirstPaint : public QObject {
   bool seen_ = false;
 };
 
-void Install() { QCoreApplication::instance()->installEventFilter(new FirstPaint); }
+void Install() {
+  QCoreApplication::instance()->installEventFilter(new FirstPaint);
+}
 
 // Runs when the library is loaded, before main(): the routine runs inside
 // the application object's constructor.

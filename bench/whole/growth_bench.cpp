@@ -24,13 +24,16 @@
 namespace {
 
 // Median wall time of `runs` calls of `timed`, each after an untimed `setup`.
-double MedianMs(int runs, const std::function<void(int)>& setup, const std::function<void(int)>& timed) {
+double MedianMs(int runs, const std::function<void(int)>& setup,
+                const std::function<void(int)>& timed) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     setup(i);
     const auto start = std::chrono::steady_clock::now();
     timed(i);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -60,8 +63,9 @@ QString Dump(qsizetype size, int first) {
 }
 
 void Row(const char* what, qsizetype size, double window_ms, double core_ms, double field_ms) {
-  std::printf("%-34s %10lld chars: window %9.1f ms   conversion alone %8.2f ms   field alone %9.1f ms\n",
-              what, static_cast<long long>(size), window_ms, core_ms, field_ms);
+  std::printf(
+      "%-34s %10lld chars: window %9.1f ms   conversion alone %8.2f ms   field alone %9.1f ms\n",
+      what, static_cast<long long>(size), window_ms, core_ms, field_ms);
   std::fflush(stdout);
 }
 
@@ -108,7 +112,8 @@ int main(int argc, char* argv[]) {
         5, [&](int i) { QGuiApplication::clipboard()->setText(dumps[i % 2]); },
         [&](int) { form.PasteSpecial1->trigger(); });
     if (form.Edit2->text().size() != size || !form.Edit1->text().isEmpty()) {
-      std::fprintf(stderr, "Edit2 holds %lld characters\n", static_cast<long long>(form.Edit2->text().size()));
+      std::fprintf(stderr, "Edit2 holds %lld characters\n",
+                   static_cast<long long>(form.Edit2->text().size()));
       return 1;
     }
     const double core = MedianMs(

@@ -21,24 +21,24 @@ class KeystrokeBench : public QObject {
 void KeystrokeBench::keystroke_data() {
   QTest::addColumn<int>("field");
   QTest::addColumn<bool>("wide");
-  QTest::addColumn<QString>("text");  // typed before the benchmark
-  QTest::addColumn<QChar>("key");     // typed and taken back in each iteration
+  QTest::addColumn<QString>("text");   // typed before the benchmark
+  QTest::addColumn<QChar>("key");      // typed and taken back in each iteration
   QTest::addColumn<QString>("edit2");  // Edit2 once the key has been typed
   QTest::addColumn<bool>("painted");
 
   QTest::newRow("Edit1Change 32-bit") << 1 << false << "1.5" << QChar(u'7') << "3FC8F5C3" << false;
-  QTest::newRow("Edit1Change 64-bit") << 1 << true << "1.5" << QChar(u'7') << "3FF91EB851EB851F"
-                                      << false;
+  QTest::newRow("Edit1Change 64-bit")
+      << 1 << true << "1.5" << QChar(u'7') << "3FF91EB851EB851F" << false;
   QTest::newRow("Edit1Change 64-bit, 21 digits")
       << 1 << true << "3.14159265358979323846" << QChar(u'2') << "400921FB54442D18" << false;
-  QTest::newRow("Edit2Change 32-bit") << 2 << false << "3FC0000" << QChar(u'1') << "3FC00001"
-                                      << false;
-  QTest::newRow("Edit2Change 64-bit") << 2 << true << "400921FB54442D1" << QChar(u'8')
-                                      << "400921FB54442D18" << false;
-  QTest::newRow("Edit1Change 32-bit, painted") << 1 << false << "1.5" << QChar(u'7') << "3FC8F5C3"
-                                               << true;
-  QTest::newRow("Edit2Change 32-bit, painted") << 2 << false << "3FC0000" << QChar(u'1')
-                                               << "3FC00001" << true;
+  QTest::newRow("Edit2Change 32-bit")
+      << 2 << false << "3FC0000" << QChar(u'1') << "3FC00001" << false;
+  QTest::newRow("Edit2Change 64-bit")
+      << 2 << true << "400921FB54442D1" << QChar(u'8') << "400921FB54442D18" << false;
+  QTest::newRow("Edit1Change 32-bit, painted")
+      << 1 << false << "1.5" << QChar(u'7') << "3FC8F5C3" << true;
+  QTest::newRow("Edit2Change 32-bit, painted")
+      << 2 << false << "3FC0000" << QChar(u'1') << "3FC00001" << true;
 }
 
 void KeystrokeBench::keystroke() {

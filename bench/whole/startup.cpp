@@ -49,15 +49,17 @@ struct Series {
     peak.push_back(run.peak_kib);
   }
   void Print(const char* name) const {
-    std::printf("%s: %zu runs, median first paint %.1f ms (min %.1f, max %.1f), exit %.1f ms, "
-                "processor %.1f ms, peak RSS %.0f KiB\n",
-                name, paint.size(), Median(paint), *std::min_element(paint.begin(), paint.end()),
-                *std::max_element(paint.begin(), paint.end()), Median(exit), Median(cpu),
-                Median(peak));
+    std::printf(
+        "%s: %zu runs, median first paint %.1f ms (min %.1f, max %.1f), exit %.1f ms, "
+        "processor %.1f ms, peak RSS %.0f KiB\n",
+        name, paint.size(), Median(paint), *std::min_element(paint.begin(), paint.end()),
+        *std::max_element(paint.begin(), paint.end()), Median(exit), Median(cpu), Median(peak));
   }
 };
 
-double Ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+double Ms(const timeval& t) {
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+}
 
 bool RunOnce(char** argv, Run& run) {
   int fds[2];
@@ -77,7 +79,8 @@ bool RunOnce(char** argv, Run& run) {
   std::string text;
   char buffer[64];
   ssize_t got;
-  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
   close(fds[0]);
   int status = 0;
   rusage usage{};
@@ -122,9 +125,10 @@ int main(int argc, char** argv) {
   }
   for (int p = 0; p < programs; ++p) series[p].Print(argv[2 + p]);
   if (programs == 2) {
-    std::printf("ratio B/A, median of neighbouring runs: first paint %.2f, processor %.2f, "
-                "peak RSS %.2f\n",
-                Median(paint_ratio), Median(cpu_ratio), Median(peak_ratio));
+    std::printf(
+        "ratio B/A, median of neighbouring runs: first paint %.2f, processor %.2f, "
+        "peak RSS %.2f\n",
+        Median(paint_ratio), Median(cpu_ratio), Median(peak_ratio));
   }
   return 0;
 }

@@ -16,16 +16,17 @@ namespace {
 void expect_same_reading(const std::string& text, char separator = '.') {
   DecimalCondenser condenser(separator);
   condenser.Reset();
-  for (std::size_t at = 0; at < text.size(); at += 5) condenser.Feed(std::string_view(text).substr(at, 5));
+  for (std::size_t at = 0; at < text.size(); at += 5)
+    condenser.Feed(std::string_view(text).substr(at, 5));
   const DecimalCondenser::Result condensed = condenser.Finish();
   EXPECT_LE(condensed.text.size(), 10200u);
   for (const TPatternWidth width : {TPatternWidth::pw32, TPatternWidth::pw64}) {
     const PatternResult direct = DecimalToPattern(text, width, separator);
-    const PatternResult through =
-        condensed.error != ConvertError::none
-            ? PatternResult{0, condensed.error}
-            : DecimalToPattern(condensed.text, width, separator);
-    const std::string shown = text.size() > 80 ? text.substr(0, 40) + "..." + text.substr(text.size() - 40) : text;
+    const PatternResult through = condensed.error != ConvertError::none
+                                      ? PatternResult{0, condensed.error}
+                                      : DecimalToPattern(condensed.text, width, separator);
+    const std::string shown =
+        text.size() > 80 ? text.substr(0, 40) + "..." + text.substr(text.size() - 40) : text;
     EXPECT_EQ(direct.ok(), through.ok()) << shown << " condensed " << condensed.text.substr(0, 80);
     if (direct.ok() && through.ok()) {
       EXPECT_EQ(direct.pattern, through.pattern) << shown;
@@ -42,19 +43,19 @@ TEST(DecimalCondenser, LongTextsReadAsTheyWould) {
       "1." + zeros,
       "1" + zeros.substr(0, 4000) + "E-4000",
       "0." + zeros.substr(0, 4000) + "1E4000",
-      "0." + std::string(5119, '0') + "1",      // scale -5120: zero
-      "-0." + std::string(5118, '0') + "1",     // scale -5119
+      "0." + std::string(5119, '0') + "1",   // scale -5120: zero
+      "-0." + std::string(5118, '0') + "1",  // scale -5119
       "0." + std::string(5118, '0') + "1E4999",
-      "1E" + zeros + "5",                       // leading zeros in the exponent
+      "1E" + zeros + "5",  // leading zeros in the exponent
       "1E-" + zeros + "45",
-      "1E" + zeros + "5000",                    // a digit left over
+      "1E" + zeros + "5000",  // a digit left over
       // Past 5000 significant digits the accumulator has overflowed, even when
       // the scale would bring the value down.
       "1" + zeros + "E-4999",
       "0." + zeros + zeros + "1" + zeros,
       "." + zeros,
       "-." + zeros + "E",
-      std::string(4931, '9'),                   // the accumulator near its limit
+      std::string(4931, '9'),  // the accumulator near its limit
       std::string(4932, '9'),
       std::string(4933, '9'),
       "1" + zeros + "x",

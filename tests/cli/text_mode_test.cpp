@@ -50,16 +50,18 @@ TEST(TextMode, HexErrorsNameTheLengthOrTheFirstBadCharacter) {
        "\"3FF0000000000000\""},
       {Source::hex, pw64, "",
        "a 64-bit pattern has 16 hexadecimal digits, this text has 0 characters: \"\""},
-      {Source::hex, pw32, "3F80000G",
-       "'G' at position 8 is not a hexadecimal digit: \"3F80000G\""},
-      {Source::hex, pw32, "3f80000g",
-       "'g' at position 8 is not a hexadecimal digit: \"3f80000g\""},
-      {Source::hex, pw32, " 3F80000", "a blank at position 1 is not a hexadecimal digit: \" 3F80000\""},
+      {Source::hex, pw32, "3F80000G", "'G' at position 8 is not a hexadecimal digit: \"3F80000G\""},
+      {Source::hex, pw32, "3f80000g", "'g' at position 8 is not a hexadecimal digit: \"3f80000g\""},
+      {Source::hex, pw32, " 3F80000",
+       "a blank at position 1 is not a hexadecimal digit: \" 3F80000\""},
       {Source::hex, pw32, "0x3F8000", "'x' at position 2 is not a hexadecimal digit: \"0x3F8000\""},
       {Source::hex, pw32, "3F80\t000",
        "a tab at position 5 is not a hexadecimal digit: \"3F80\\x09000\""},
-      {Source::hex, pw64, "3FF00000\xE3\x80\x80" "00000",
-       "byte 0xE3 at position 9 is not a hexadecimal digit: \"3FF00000\xE3\x80\x80" "00000\""},
+      {Source::hex, pw64,
+       "3FF00000\xE3\x80\x80"
+       "00000",
+       "byte 0xE3 at position 9 is not a hexadecimal digit: \"3FF00000\xE3\x80\x80"
+       "00000\""},
   };
   for (const auto& c : cases) EXPECT_EQ(message_for(c), c.message) << c.text;
 }

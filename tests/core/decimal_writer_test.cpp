@@ -160,8 +160,10 @@ TEST(WidePatternToDecimal, EncodingsOfTheNewWidths) {
       // A pseudo-denormal has the value of its bits: 2^-16382.
       {FloatFormat::bits80, "00008000000000000000", "0.000000"},
       // The nearest value to 10^1000: an exponent of four digits.
-      {FloatFormat::bits80, "4CF8F38DB1F9DD3DAC06", "1.000000000000000000000000000000000000000e+1000"},
-      {FloatFormat::bits80, "7FFEFFFFFFFFFFFFFFFF", "1.189731495357231765000000000000000000000e+4932"},
+      {FloatFormat::bits80, "4CF8F38DB1F9DD3DAC06",
+       "1.000000000000000000000000000000000000000e+1000"},
+      {FloatFormat::bits80, "7FFEFFFFFFFFFFFFFFFF",
+       "1.189731495357231765000000000000000000000e+4932"},
   };
   for (const auto& c : wide_cases) {
     const WidePatternResult p = ParseWideHex(c.hex, c.format);

@@ -121,8 +121,9 @@ void check_reader_details(ReadFn read) {
   EXPECT_EQ(describe_extended(one.read_error, one.significand, one.sign_exponent),
             "3FFF:8000000000000000");
   const ReaderOutcome minus_zero = read("-0", '.');
-  EXPECT_EQ(describe_extended(minus_zero.read_error, minus_zero.significand, minus_zero.sign_exponent),
-            "8000:0000000000000000");
+  EXPECT_EQ(
+      describe_extended(minus_zero.read_error, minus_zero.significand, minus_zero.sign_exponent),
+      "8000:0000000000000000");
   // 10^-4940 lies among the extended subnormals (below 2^-16382, about 3.4E-4932).
   const ReaderOutcome tiny = read("1E-4940", '.');
   EXPECT_EQ(tiny.read_error, ConvertError::none);
@@ -193,7 +194,9 @@ TEST(ReferenceTable, MpfrReaderMatchesDocumentedResults) {
   check_reader_details(&by_mpfr::read_decimal);
 }
 
-TEST(ReferenceTable, MpfrWriterMatchesDocumentedResults) { check_writer_rows(&by_mpfr::pattern_to_decimal); }
+TEST(ReferenceTable, MpfrWriterMatchesDocumentedResults) {
+  check_writer_rows(&by_mpfr::pattern_to_decimal);
+}
 
 TEST(ReferenceTable, X87ReaderMatchesDocumentedResults) {
   if (!by_x87::available()) GTEST_SKIP() << "long double is not the x87 80-bit format here";

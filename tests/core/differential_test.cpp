@@ -59,7 +59,9 @@ std::uint64_t test_seed() {
   return run_seed() ^ std::hash<std::string>{}(std::string(info->name()));
 }
 
-long cases(long base) { return base * case_multiplier(); }
+long cases(long base) {
+  return base * case_multiplier();
+}
 
 bool same(const PatternResult& a, const PatternResult& b) {
   return a.error == b.error && (!a.ok() || a.pattern == b.pattern);
@@ -94,15 +96,17 @@ void check_reader(std::string_view text, char separator, Tally& tally) {
            describe(p64, TPatternWidth::pw64) + "  pw32 " + describe(p32, TPatternWidth::pw32);
   };
   std::string message = "text " + quote(text) + " separator '" + std::string(1, separator) + "'";
-  message += row("core", describe_extended(core_ext.error, core_ext.value.significand,
-                                           core_ext.value.sign_exponent),
-                 core64, core32);
-  message += row("mpfr", describe_extended(by_mp.read_error, by_mp.significand, by_mp.sign_exponent),
-                 by_mp.p64, by_mp.p32);
+  message += row(
+      "core",
+      describe_extended(core_ext.error, core_ext.value.significand, core_ext.value.sign_exponent),
+      core64, core32);
+  message +=
+      row("mpfr", describe_extended(by_mp.read_error, by_mp.significand, by_mp.sign_exponent),
+          by_mp.p64, by_mp.p32);
   if (by_hw) {
-    message += row("x87 ", describe_extended(by_hw->read_error, by_hw->significand,
-                                             by_hw->sign_exponent),
-                   by_hw->p64, by_hw->p32);
+    message +=
+        row("x87 ", describe_extended(by_hw->read_error, by_hw->significand, by_hw->sign_exponent),
+            by_hw->p64, by_hw->p32);
   }
   tally.mismatch(message);
 }
@@ -198,8 +202,9 @@ TEST(ExhaustiveWriter, AllSinglePatterns) {
     const std::uint64_t first = total * index / threads, last = total * (index + 1) / threads;
     char core_text[kMaxDecimalLength];
     for (std::uint64_t p = first; p < last; ++p) {
-      const std::string_view core(core_text, static_cast<std::size_t>(
-                                                 PatternToDecimal(p, TPatternWidth::pw32, core_text) - core_text));
+      const std::string_view core(
+          core_text, static_cast<std::size_t>(PatternToDecimal(p, TPatternWidth::pw32, core_text) -
+                                              core_text));
       const bool sampled = !hw || (p & 0xFFFF) == 0;
       std::string by_hw = hw ? by_x87::pattern_to_decimal(p, TPatternWidth::pw32) : std::string();
       std::string by_mp = sampled ? by_mpfr::pattern_to_decimal(p, TPatternWidth::pw32) : by_hw;

@@ -6,7 +6,9 @@
 namespace zembra::ref {
 
 namespace {
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 }  // namespace
 
 ParsedDecimal parse_decimal(std::string_view text, char decimal_separator) {
@@ -42,7 +44,8 @@ ParsedDecimal parse_decimal(std::string_view text, char decimal_separator) {
       ++i;
     }
     // The digit that brings the value to 500 or more is the last one read.
-    while (i < n && is_digit(text[i]) && exponent < 500) exponent = exponent * 10 + (text[i++] - '0');
+    while (i < n && is_digit(text[i]) && exponent < 500)
+      exponent = exponent * 10 + (text[i++] - '0');
     if (exponent_negative) exponent = -exponent;
   }
   while (i < n && text[i] == ' ') ++i;
@@ -57,7 +60,9 @@ std::int64_t ceil_div_65536(std::int64_t d) {
   return (d % 65536 != 0 && d > 0) ? q + 1 : q;
 }
 
-std::string zero_decimal(bool negative) { return finish_decimal(negative, 0, 0, 0); }
+std::string zero_decimal(bool negative) {
+  return finish_decimal(negative, 0, 0, 0);
+}
 
 std::string finish_decimal(bool negative, std::uint64_t n, int k, int r) {
   std::string digits;
@@ -110,11 +115,16 @@ std::string finish_decimal(bool negative, std::uint64_t n, int k, int r) {
 
 std::string_view error_name(ConvertError e) {
   switch (e) {
-    case ConvertError::none: return "none";
-    case ConvertError::not_a_number: return "not_a_number";
-    case ConvertError::too_large: return "too_large";
-    case ConvertError::wrong_length: return "wrong_length";
-    case ConvertError::not_hex_digit: return "not_hex_digit";
+    case ConvertError::none:
+      return "none";
+    case ConvertError::not_a_number:
+      return "not_a_number";
+    case ConvertError::too_large:
+      return "too_large";
+    case ConvertError::wrong_length:
+      return "wrong_length";
+    case ConvertError::not_hex_digit:
+      return "not_hex_digit";
   }
   return "?";
 }
@@ -149,7 +159,8 @@ std::string quote(std::string_view text) {
         shown += c;
       } else {
         char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        std::snprintf(buf, sizeof buf, "\\x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(c)));
         shown += buf;
       }
     }

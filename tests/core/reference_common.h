@@ -18,7 +18,7 @@ namespace zembra::ref {
 struct ParsedDecimal {
   bool ok = false;
   bool negative = false;
-  std::string digits;           // every mantissa digit, integer part first, as '0'..'9'
+  std::string digits;            // every mantissa digit, integer part first, as '0'..'9'
   std::int64_t scale_power = 0;  // the exponent minus the number of fraction digits
 };
 ParsedDecimal parse_decimal(std::string_view text, char decimal_separator);

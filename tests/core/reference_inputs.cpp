@@ -163,10 +163,18 @@ std::string InputSource::random_decimal() {
   const std::string ds = digits(count, chance(0.9));
   long exp10 = 0;
   switch (kind) {
-    case 1: exp10 = uniform(-30, 30); break;
-    case 2: exp10 = uniform(-350, 330); break;
-    case 3: exp10 = uniform(-5000, 5000); break;
-    default: exp10 = uniform(-4960, -4900) * (chance(0.5) ? 1 : -1); break;
+    case 1:
+      exp10 = uniform(-30, 30);
+      break;
+    case 2:
+      exp10 = uniform(-350, 330);
+      break;
+    case 3:
+      exp10 = uniform(-5000, 5000);
+      break;
+    default:
+      exp10 = uniform(-4960, -4900) * (chance(0.5) ? 1 : -1);
+      break;
   }
   return render(negative, ds, exp10 + count);
 }
@@ -232,8 +240,10 @@ std::string InputSource::near_border() {
   Exact x;
   const int which = uniform(0, 13);
   switch (which) {
-    case 0: mpfr_set_ui_2exp(x.get(), 1, 1024, MPFR_RNDN); break;  // 2^1024
-    case 1:  // 2^1024 - 2^970: the double's overflow border
+    case 0:
+      mpfr_set_ui_2exp(x.get(), 1, 1024, MPFR_RNDN);
+      break;  // 2^1024
+    case 1:   // 2^1024 - 2^970: the double's overflow border
       mpfr_set_ui_2exp(x.get(), 1, 1024, MPFR_RNDN);
       {
         Exact y;
@@ -241,7 +251,9 @@ std::string InputSource::near_border() {
         mpfr_sub(x.get(), x.get(), y.get(), MPFR_RNDN);
       }
       break;
-    case 2: mpfr_set_d(x.get(), 1.7976931348623157e308, MPFR_RNDN); break;
+    case 2:
+      mpfr_set_d(x.get(), 1.7976931348623157e308, MPFR_RNDN);
+      break;
     case 3: {  // 2^128 - 2^103: the single's overflow border
       Exact y;
       mpfr_set_ui_2exp(x.get(), 1, 128, MPFR_RNDN);
@@ -256,15 +268,33 @@ std::string InputSource::near_border() {
       mpfr_sub(x.get(), x.get(), y.get(), MPFR_RNDN);
       break;
     }
-    case 5: mpfr_set_ui_2exp(x.get(), 1, -1074, MPFR_RNDN); break;
-    case 6: mpfr_set_ui_2exp(x.get(), 1, -1075, MPFR_RNDN); break;  // ties to zero
-    case 7: mpfr_set_ui_2exp(x.get(), 3, -1076, MPFR_RNDN); break;
-    case 8: mpfr_set_ui_2exp(x.get(), 1, -1022, MPFR_RNDN); break;
-    case 9: mpfr_set_ui_2exp(x.get(), 1, -149, MPFR_RNDN); break;
-    case 10: mpfr_set_ui_2exp(x.get(), 1, -150, MPFR_RNDN); break;
-    case 11: mpfr_set_ui_2exp(x.get(), 1, -126, MPFR_RNDN); break;
-    case 12: mpfr_set_ui_2exp(x.get(), 1, -16445, MPFR_RNDN); break;
-    default: mpfr_set_ui_2exp(x.get(), 1, -16382, MPFR_RNDN); break;
+    case 5:
+      mpfr_set_ui_2exp(x.get(), 1, -1074, MPFR_RNDN);
+      break;
+    case 6:
+      mpfr_set_ui_2exp(x.get(), 1, -1075, MPFR_RNDN);
+      break;  // ties to zero
+    case 7:
+      mpfr_set_ui_2exp(x.get(), 3, -1076, MPFR_RNDN);
+      break;
+    case 8:
+      mpfr_set_ui_2exp(x.get(), 1, -1022, MPFR_RNDN);
+      break;
+    case 9:
+      mpfr_set_ui_2exp(x.get(), 1, -149, MPFR_RNDN);
+      break;
+    case 10:
+      mpfr_set_ui_2exp(x.get(), 1, -150, MPFR_RNDN);
+      break;
+    case 11:
+      mpfr_set_ui_2exp(x.get(), 1, -126, MPFR_RNDN);
+      break;
+    case 12:
+      mpfr_set_ui_2exp(x.get(), 1, -16445, MPFR_RNDN);
+      break;
+    default:
+      mpfr_set_ui_2exp(x.get(), 1, -16382, MPFR_RNDN);
+      break;
   }
   long e = 0;
   const bool extended_border = which == 4 || which >= 12;
@@ -291,7 +321,9 @@ std::string InputSource::random_syntax(char& separator) {
     if (chance(0.5)) out += chance(0.5) ? '-' : '+';
     const int shape = uniform(0, 3);
     if (shape == 1) out += digits(uniform(1, 2), false);
-    if (shape == 2) out += std::string(static_cast<std::size_t>(uniform(1, 4)), '0') + digits(uniform(1, 4), false);
+    if (shape == 2)
+      out +=
+          std::string(static_cast<std::size_t>(uniform(1, 4)), '0') + digits(uniform(1, 4), false);
     if (shape == 3) out += digits(uniform(3, 5), chance(0.5));
   }
   blanks();
@@ -301,7 +333,8 @@ std::string InputSource::random_syntax(char& separator) {
   for (int i = 0; i < edits; ++i) {
     const auto at = static_cast<std::size_t>(uniform(0, static_cast<int>(out.size())));
     if (chance(0.7) || out.empty()) {
-      out.insert(at, 1, kStray[static_cast<std::size_t>(uniform(0, static_cast<int>(kStray.size()) - 1))]);
+      out.insert(at, 1,
+                 kStray[static_cast<std::size_t>(uniform(0, static_cast<int>(kStray.size()) - 1))]);
     } else if (at < out.size()) {
       out.erase(at, 1);
     }
@@ -341,12 +374,27 @@ Pattern InputSource::special_pattern(TPatternWidth width) {
   const std::uint64_t sign = chance(0.5) ? (std::uint64_t{1} << (single ? 31 : 63)) : 0;
   std::uint64_t exponent = 0, fraction = 0;
   switch (uniform(0, 7)) {
-    case 0: fraction = rng_() & fraction_mask; break;                                  // subnormal
-    case 1: fraction = static_cast<std::uint64_t>(uniform(0, 3)); break;               // tiny or zero
-    case 2: exponent = exponent_all; break;                                            // infinity
-    case 3: exponent = exponent_all; fraction = (rng_() & fraction_mask) | 1; break;   // NaN
-    case 4: exponent = exponent_all - 1; fraction = fraction_mask - static_cast<std::uint64_t>(uniform(0, 2)); break;
-    case 5: exponent = static_cast<std::uint64_t>(uniform(1, 2)); fraction = rng_() & fraction_mask; break;
+    case 0:
+      fraction = rng_() & fraction_mask;
+      break;  // subnormal
+    case 1:
+      fraction = static_cast<std::uint64_t>(uniform(0, 3));
+      break;  // tiny or zero
+    case 2:
+      exponent = exponent_all;
+      break;  // infinity
+    case 3:
+      exponent = exponent_all;
+      fraction = (rng_() & fraction_mask) | 1;
+      break;  // NaN
+    case 4:
+      exponent = exponent_all - 1;
+      fraction = fraction_mask - static_cast<std::uint64_t>(uniform(0, 2));
+      break;
+    case 5:
+      exponent = static_cast<std::uint64_t>(uniform(1, 2));
+      fraction = rng_() & fraction_mask;
+      break;
     default: {
       // Short significands: exact ties where the written digits end.
       const int bias = single ? 127 : 1023;

@@ -4,8 +4,8 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zembra::ref::by_mpfr {
 
@@ -72,10 +72,10 @@ struct Extended {
 
 // The extended values nearest to the powers of ten the two algorithms use.
 struct Tables {
-  mpfr_t p0[32];   // 10^i
-  mpfr_t p1[16];   // 10^(32 j), j >= 1
-  mpfr_t p2[10];   // 10^(512 k), k >= 1
-  mpfr_t bit[9];   // 10^(2^b), b = 3..8 (writer)
+  mpfr_t p0[32];  // 10^i
+  mpfr_t p1[16];  // 10^(32 j), j >= 1
+  mpfr_t p2[10];  // 10^(512 k), k >= 1
+  mpfr_t bit[9];  // 10^(2^b), b = 3..8 (writer)
 
   Tables() {
     const ExponentRange range(kExtEmin, kExtEmax);
@@ -155,7 +155,8 @@ ReaderOutcome read_decimal(std::string_view text, char decimal_separator) {
   mpfr_set_zero(m.get(), 1);
   for (char c : parsed.digits) {
     ext.settle(m.get(), mpfr_mul_ui(m.get(), m.get(), 10, MPFR_RNDN));
-    ext.settle(m.get(), mpfr_add_ui(m.get(), m.get(), static_cast<unsigned long>(c - '0'), MPFR_RNDN));
+    ext.settle(m.get(),
+               mpfr_add_ui(m.get(), m.get(), static_cast<unsigned long>(c - '0'), MPFR_RNDN));
     if (ext.overflow) break;  // an infinity stays one; the reading fails
   }
 
@@ -237,8 +238,8 @@ std::string pattern_to_decimal(Pattern pattern, TPatternWidth width) {
   {
     const std::uint64_t significand =
         exponent_field == 0 ? fraction : fraction | (std::uint64_t{1} << fraction_bits);
-    const long scale = (exponent_field == 0 ? 1 : static_cast<long>(exponent_field)) - bias -
-                       fraction_bits;
+    const long scale =
+        (exponent_field == 0 ? 1 : static_cast<long>(exponent_field)) - bias - fraction_bits;
     mpfr_set_ui(x.get(), static_cast<unsigned long>(significand >> 32), MPFR_RNDN);
     mpfr_mul_2ui(x.get(), x.get(), 32, MPFR_RNDN);
     mpfr_add_ui(x.get(), x.get(), static_cast<unsigned long>(significand & 0xFFFFFFFFu), MPFR_RNDN);

@@ -93,8 +93,8 @@ TEST(WideReaderDifferential, SixteenBitAndExtendedAgainstTheReferences) {
       // 80 bits: the extended value itself.
       const WidePatternResult wide = DecimalToWidePattern(text, FloatFormat::bits80);
       bool ok = wide.error == ref.read_error &&
-                (!wide.ok() || (wide.pattern.lo == ref.significand &&
-                                wide.pattern.hi == ref.sign_exponent));
+                (!wide.ok() ||
+                 (wide.pattern.lo == ref.significand && wide.pattern.hi == ref.sign_exponent));
       if (x87) {
         const ReaderOutcome hw = by_x87::read_decimal(text);
         ok = ok && wide.error == hw.read_error &&
@@ -147,8 +147,8 @@ TEST(WideWriterDifferential, SixteenBitAndExtendedAgainstTheReferences) {
       const std::string core = WidePatternToDecimal({bits, 0}, format);
       const std::string expected = by_mpfr::pattern_to_decimal(single, TPatternWidth::pw32);
       if (core != expected && ++mismatches <= kPrinted) {
-        ADD_FAILURE() << FormatName(format) << " " << FormatWideHex({bits, 0}, format) << "\n  core "
-                      << core << "\n  mpfr " << expected;
+        ADD_FAILURE() << FormatName(format) << " " << FormatWideHex({bits, 0}, format)
+                      << "\n  core " << core << "\n  mpfr " << expected;
       }
     }
   }
@@ -158,9 +158,15 @@ TEST(WideWriterDifferential, SixteenBitAndExtendedAgainstTheReferences) {
       std::uint64_t significand = rng() | (std::uint64_t{1} << 63);
       auto sign_exponent = static_cast<std::uint16_t>(rng() % 0x7FFF);
       switch (i % 4) {
-        case 0: sign_exponent = static_cast<std::uint16_t>(16383 + rng() % 140 - 70); break;
-        case 1: significand >>= rng() % 64; sign_exponent = 0; break;  // subnormals
-        default: break;
+        case 0:
+          sign_exponent = static_cast<std::uint16_t>(16383 + rng() % 140 - 70);
+          break;
+        case 1:
+          significand >>= rng() % 64;
+          sign_exponent = 0;
+          break;  // subnormals
+        default:
+          break;
       }
       if (rng() % 2) sign_exponent |= 0x8000;
       ++cases;

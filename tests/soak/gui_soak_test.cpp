@@ -76,7 +76,9 @@ const char32_t kSupplementary[] = {U'\U0001F600', U'\U00010428', U'\U00010400', 
 
 QString RandomChar(Random& random) {
   const int kind = random.Below(100);
-  const auto pick = [&random](const QString& set) { return QString(set.at(random.Below(int(set.size())))); };
+  const auto pick = [&random](const QString& set) {
+    return QString(set.at(random.Below(int(set.size()))));
+  };
   if (kind < 45) return pick(kNumberChars);
   if (kind < 70) return pick(kHexChars);
   if (kind < 82) return pick(kOtherAscii);
@@ -117,8 +119,8 @@ QString Dump(int size) {
 QString Upper(QString text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     char32_t point = text.at(i).unicode();
-    const bool pair = QChar::isHighSurrogate(point) && i + 1 < text.size() &&
-                      text.at(i + 1).isLowSurrogate();
+    const bool pair =
+        QChar::isHighSurrogate(point) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
     if (pair) point = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
     if (QChar::isLower(point)) {
       const char32_t upper = QChar::toUpper(point);
@@ -174,8 +176,8 @@ std::pair<QString, QString> FromHex(const QString& text, TPatternWidth width, bo
 
 // The seven commands in menu order, each with its edit-menu item and twin.
 enum Command { kUndo, kCut, kCopy, kPaste, kPasteSpecial, kDelete, kSelectAll, kCommands };
-const char* const kCommandNames[] = {"Undo", "Cut", "Copy", "Paste", "PasteSpecial", "Delete",
-                                     "SelectAll"};
+const char* const kCommandNames[] = {"Undo",         "Cut",    "Copy",     "Paste",
+                                     "PasteSpecial", "Delete", "SelectAll"};
 using Flags = std::array<bool, kCommands>;
 
 QString FlagText(const Flags& flags) {
@@ -219,7 +221,9 @@ class GuiSoakTest : public QObject {
   void randomWalk();
 
  private:
-  TUpperEdit* Field(int n) const { return n == 1 ? form_->Edit1 : n == 2 ? form_->Edit2 : form_->Edit3; }
+  TUpperEdit* Field(int n) const {
+    return n == 1 ? form_->Edit1 : n == 2 ? form_->Edit2 : form_->Edit3;
+  }
   State Read() const;
   QString Act(Random& random, const State& before, bool* width_switch);
   QString Check(const State& before, const State& after, const QString& action, bool width_switch);
@@ -270,9 +274,13 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 }  // namespace
 
-void GuiSoakTest::initTestCase() { g_qt_handler = qInstallMessageHandler(QuietHandler); }
+void GuiSoakTest::initTestCase() {
+  g_qt_handler = qInstallMessageHandler(QuietHandler);
+}
 
-void GuiSoakTest::cleanupTestCase() { qInstallMessageHandler(g_qt_handler); }
+void GuiSoakTest::cleanupTestCase() {
+  qInstallMessageHandler(g_qt_handler);
+}
 
 // A letter beyond the first plane is a surrogate pair; the field upper-cases
 // the pair as one letter. Found by the walk below (a typed U+10428 stayed in
@@ -280,10 +288,12 @@ void GuiSoakTest::cleanupTestCase() { qInstallMessageHandler(g_qt_handler); }
 void GuiSoakTest::supplementaryLettersTypedInUpperCase_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("Deseret small long I") << QStringLiteral("1\U00010428") << QStringLiteral("1\U00010400");
-  QTest::newRow("Adlam small alif") << QStringLiteral("\U0001E922x") << QStringLiteral("\U0001E900X");
-  QTest::newRow("no upper case: mathematical small e") << QStringLiteral("\U0001D41E")
-                                                        << QStringLiteral("\U0001D41E");
+  QTest::newRow("Deseret small long I")
+      << QStringLiteral("1\U00010428") << QStringLiteral("1\U00010400");
+  QTest::newRow("Adlam small alif")
+      << QStringLiteral("\U0001E922x") << QStringLiteral("\U0001E900X");
+  QTest::newRow("no upper case: mathematical small e")
+      << QStringLiteral("\U0001D41E") << QStringLiteral("\U0001D41E");
 }
 
 void GuiSoakTest::supplementaryLettersTypedInUpperCase() {
@@ -326,10 +336,12 @@ State GuiSoakTest::Read() const {
   s.spaced = form_->space1->isChecked();
   s.on_top = form_->ontop1->isChecked();
   s.limit = form_->Edit2->typingLimit();
-  const QAction* main_items[] = {form_->Undo1, form_->Cut1, form_->Copy1, form_->Paste1,
-                           form_->PasteSpecial1, form_->Delete1, form_->SelectAll1};
-  const QAction* popup_items[] = {form_->Undo2, form_->Cut2, form_->Copy2, form_->Paste2,
-                            form_->PasteSpecial2, form_->Delete2, form_->SelectAll2};
+  const QAction* main_items[] = {form_->Undo1,     form_->Cut1,          form_->Copy1,
+                                 form_->Paste1,    form_->PasteSpecial1, form_->Delete1,
+                                 form_->SelectAll1};
+  const QAction* popup_items[] = {form_->Undo2,     form_->Cut2,          form_->Copy2,
+                                  form_->Paste2,    form_->PasteSpecial2, form_->Delete2,
+                                  form_->SelectAll2};
   for (int i = 0; i < kCommands; ++i) {
     s.main[i] = main_items[i]->isEnabled();
     s.popup[i] = popup_items[i]->isEnabled();
@@ -474,11 +486,10 @@ QString GuiSoakTest::MenuCommand(Random& random, const State& before) {
   const auto command = static_cast<Command>(random.Below(kCommands));
   const bool popup = random.OneIn(2);
   QMenu* menu = popup ? form_->PopupMenu1 : form_->N7;
-  QAction* items[2][kCommands] = {
-      {form_->Undo1, form_->Cut1, form_->Copy1, form_->Paste1, form_->PasteSpecial1,
-       form_->Delete1, form_->SelectAll1},
-      {form_->Undo2, form_->Cut2, form_->Copy2, form_->Paste2, form_->PasteSpecial2,
-       form_->Delete2, form_->SelectAll2}};
+  QAction* items[2][kCommands] = {{form_->Undo1, form_->Cut1, form_->Copy1, form_->Paste1,
+                                   form_->PasteSpecial1, form_->Delete1, form_->SelectAll1},
+                                  {form_->Undo2, form_->Cut2, form_->Copy2, form_->Paste2,
+                                   form_->PasteSpecial2, form_->Delete2, form_->SelectAll2}};
   QAction* item = items[popup ? 1 : 0][command];
   Refreshed(before);
   QString how;
@@ -499,9 +510,9 @@ QString GuiSoakTest::MenuCommand(Random& random, const State& before) {
     const auto bytes = Latin1(before.clip);
     ExpectText(2, Upper(bytes ? FromBytes(zembra::MemoryOrderToHex(*bytes, width)) : before.clip));
   }
-  return QStringLiteral("%1%2 %3").arg(how, popup ? QStringLiteral("context menu")
-                                                   : QStringLiteral("edit menu"),
-                                       QString::fromLatin1(kCommandNames[command]));
+  return QStringLiteral("%1%2 %3").arg(
+      how, popup ? QStringLiteral("context menu") : QStringLiteral("edit menu"),
+      QString::fromLatin1(kCommandNames[command]));
 }
 
 QString GuiSoakTest::Options(Random& random, const State& before, bool* width_switch) {
@@ -579,9 +590,12 @@ QString GuiSoakTest::ChangeClipboard(Random& random) {
   } else if (kind < 530) {
     text = RandomHex(random, random.OneIn(2) ? 8 : 16, random.OneIn(3));
   } else if (kind < 700) {
-    const char* const numbers[] = {"1.5", "-0.1", "3.4028235e38", "1e-45", "4.9e-324",
-                                   "1.7976931348623157e308", "1e400", "-0", ".5e",
-                                   "123456789012345678901234567890", "nan", " 2 "};
+    const char* const numbers[] = {"1.5",          "-0.1",
+                                   "3.4028235e38", "1e-45",
+                                   "4.9e-324",     "1.7976931348623157e308",
+                                   "1e400",        "-0",
+                                   ".5e",          "123456789012345678901234567890",
+                                   "nan",          " 2 "};
     text = QString::fromLatin1(numbers[random.Below(int(std::size(numbers)))]);
   } else if (kind < 985) {
     text = RandomText(random, random.Below(40));
@@ -645,9 +659,10 @@ QString GuiSoakTest::Act(Random& random, const State& before, bool* width_switch
   // The context menu of the focused field, opened by the mouse; an item is
   // clicked while it is open.
   QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || qobject_cast<TUpperEdit*>(focus) == nullptr) return QStringLiteral("no context menu");
+  if (focus == nullptr || qobject_cast<TUpperEdit*>(focus) == nullptr)
+    return QStringLiteral("no context menu");
   const auto command = static_cast<Command>(random.Below(kCommands));
-  QAction* items[] = {form_->Undo2, form_->Cut2, form_->Copy2, form_->Paste2,
+  QAction* items[] = {form_->Undo2,         form_->Cut2,    form_->Copy2,     form_->Paste2,
                       form_->PasteSpecial2, form_->Delete2, form_->SelectAll2};
   QTimer::singleShot(0, form_, [this, item = items[command]] {
     if (item->isEnabled()) item->trigger();
@@ -661,7 +676,8 @@ QString GuiSoakTest::Act(Random& random, const State& before, bool* width_switch
   const QPoint local(20, 10);
   QContextMenuEvent event(QContextMenuEvent::Mouse, local, focus->mapToGlobal(local));
   QApplication::sendEvent(focus, &event);
-  return QStringLiteral("context menu by mouse: %1").arg(QString::fromLatin1(kCommandNames[command]));
+  return QStringLiteral("context menu by mouse: %1")
+      .arg(QString::fromLatin1(kCommandNames[command]));
 }
 
 QString GuiSoakTest::Check(const State& before, const State& after, const QString& action,
@@ -686,10 +702,12 @@ QString GuiSoakTest::Check(const State& before, const State& after, const QStrin
     return QStringLiteral("an error was shown: %1").arg(fixture_->errors().front());
   }
   if (after.main != expected_flags_) {
-    return QStringLiteral("edit menu %1, expected %2").arg(FlagText(after.main), FlagText(expected_flags_));
+    return QStringLiteral("edit menu %1, expected %2")
+        .arg(FlagText(after.main), FlagText(expected_flags_));
   }
   if (after.popup != after.main) {
-    return QStringLiteral("context menu %1, edit menu %2").arg(FlagText(after.popup), FlagText(after.main));
+    return QStringLiteral("context menu %1, edit menu %2")
+        .arg(FlagText(after.popup), FlagText(after.main));
   }
   if (action.startsWith(QStringLiteral("options")) && after.focus != before.focus) {
     return QStringLiteral("the focus moved from %1 to %2").arg(before.focus).arg(after.focus);
@@ -712,14 +730,26 @@ QString GuiSoakTest::Check(const State& before, const State& after, const QStrin
   // the edit control reports it, so the conversion may run again from that
   // text. Moving the focus or the selection, copying, the clipboard and the
   // options never convert.
-  static const QStringList kNoEdit = {
-      QStringLiteral("focus"),   QStringLiteral("click"),     QStringLiteral("Tab"),
-      QStringLiteral("Shift+Tab"), QStringLiteral("select"),  QStringLiteral("clear focus"),
-      QStringLiteral("clipboard"), QStringLiteral("options"), QStringLiteral("paint"),
-      QStringLiteral("Ctrl+C"),  QStringLiteral("key Left"),  QStringLiteral("key Right"),
-      QStringLiteral("key Home"), QStringLiteral("key End"),  QStringLiteral("key Shift+Left"),
-      QStringLiteral("key Shift+Home"), QStringLiteral("key Shift+End"),
-      QStringLiteral("key Ctrl+A"), QStringLiteral("key Return"), QStringLiteral("key Esc")};
+  static const QStringList kNoEdit = {QStringLiteral("focus"),
+                                      QStringLiteral("click"),
+                                      QStringLiteral("Tab"),
+                                      QStringLiteral("Shift+Tab"),
+                                      QStringLiteral("select"),
+                                      QStringLiteral("clear focus"),
+                                      QStringLiteral("clipboard"),
+                                      QStringLiteral("options"),
+                                      QStringLiteral("paint"),
+                                      QStringLiteral("Ctrl+C"),
+                                      QStringLiteral("key Left"),
+                                      QStringLiteral("key Right"),
+                                      QStringLiteral("key Home"),
+                                      QStringLiteral("key End"),
+                                      QStringLiteral("key Shift+Left"),
+                                      QStringLiteral("key Shift+Home"),
+                                      QStringLiteral("key Shift+End"),
+                                      QStringLiteral("key Ctrl+A"),
+                                      QStringLiteral("key Return"),
+                                      QStringLiteral("key Esc")};
   const bool edit = std::none_of(kNoEdit.begin(), kNoEdit.end(),
                                  [&](const QString& a) { return action.startsWith(a); }) &&
                     !action.endsWith(QStringLiteral("Copy")) &&
@@ -729,7 +759,8 @@ QString GuiSoakTest::Check(const State& before, const State& after, const QStrin
   if (width_switch) {
     expected = {};
   } else if (after.focus == 1 && (changed[0] || (edit && any_change))) {
-    std::tie(expected[1], expected[2]) = FromDecimal(after.text[0], width, after.spaced, separator_);
+    std::tie(expected[1], expected[2]) =
+        FromDecimal(after.text[0], width, after.spaced, separator_);
   } else if (after.focus == 2 && (changed[1] || (edit && any_change))) {
     std::tie(expected[0], expected[2]) = FromHex(after.text[1], width, after.spaced);
   } else if (changed[0]) {
@@ -789,23 +820,30 @@ void GuiSoakTest::randomWalk() {
       QString log;
       for (const QString& line : recent) log += QStringLiteral("\n  ") + line;
       const auto describe = [](const State& s) {
-        return QStringLiteral("focus Edit%1, selection %2+%3, caret %4, %5-bit, texts \"%6\" \"%7\" \"%8\"")
-            .arg(s.focus).arg(s.selection_start).arg(s.selection_length).arg(s.cursor)
+        return QStringLiteral(
+                   "focus Edit%1, selection %2+%3, caret %4, %5-bit, texts \"%6\" \"%7\" \"%8\"")
+            .arg(s.focus)
+            .arg(s.selection_start)
+            .arg(s.selection_length)
+            .arg(s.cursor)
             .arg(s.wide ? 64 : 32)
             .arg(s.text[0].left(60), s.text[1].left(60), s.text[2].left(60));
       };
       const QString message =
           QStringLiteral("seed %1, action %2 of %3: %4\nbefore: %5\nafter: %6\nlast actions:%7")
-              .arg(seed).arg(i + 1).arg(count)
+              .arg(seed)
+              .arg(i + 1)
+              .arg(count)
               .arg(failure, describe(before), describe(Read()), log);
       QFAIL(qPrintable(message));
     }
   }
   const qint64 ms = timer.elapsed();
-  qInfo("seed %llu: %llu actions in %lld ms; largest clipboard text %lld characters; "
-        "window re-activated %d times; %d actions from a selection starting at -1",
-        static_cast<unsigned long long>(seed), static_cast<unsigned long long>(count), ms,
-        largest_clip_, reactivated, broken_selections_);
+  qInfo(
+      "seed %llu: %llu actions in %lld ms; largest clipboard text %lld characters; "
+      "window re-activated %d times; %d actions from a selection starting at -1",
+      static_cast<unsigned long long>(seed), static_cast<unsigned long long>(count), ms,
+      largest_clip_, reactivated, broken_selections_);
 
   // The options chosen on the way are saved when the window closes.
   QVERIFY(form_->close());

@@ -145,7 +145,6 @@ void EditCommandsTest::menuItems() {
   }
 }
 
-
 void EditCommandsTest::menuState_data() {
   QTest::addColumn<int>("field");
   QTest::addColumn<QString>("text");
@@ -154,21 +153,26 @@ void EditCommandsTest::menuState_data() {
   QTest::addColumn<QString>("clipboard");
   QTest::addColumn<QString>("flags");
 
-  QTest::newRow("Edit1 typed, selection, text") << 1 << "4.5" << true << true << "123" << "UXCP-DA";
-  QTest::newRow("Edit1 typed, no selection, image") << 1 << "4.5" << true << false << kImage
-                                                    << "U-----A";
-  QTest::newRow("Edit1 empty, no undo") << 1 << "" << false << false << "123" << "---P---";
-  QTest::newRow("Edit1 written, selection") << 1 << "4.5" << false << true << "123" << "-XCP-DA";
+  QTest::newRow("Edit1 typed, selection, text") << 1 << "4.5" << true << true << "123"
+                                                << "UXCP-DA";
+  QTest::newRow("Edit1 typed, no selection, image")
+      << 1 << "4.5" << true << false << kImage << "U-----A";
+  QTest::newRow("Edit1 empty, no undo") << 1 << "" << false << false << "123"
+                                        << "---P---";
+  QTest::newRow("Edit1 written, selection") << 1 << "4.5" << false << true << "123"
+                                            << "-XCP-DA";
   QTest::newRow("Edit2 typed, selection, text") << 2 << "3F800000" << true << true << "123"
                                                 << "UXCPHDA";
-  QTest::newRow("Edit2 no text on clipboard") << 2 << "3F800000" << true << false << kImage
-                                              << "U-----A";
+  QTest::newRow("Edit2 no text on clipboard")
+      << 2 << "3F800000" << true << false << kImage << "U-----A";
   QTest::newRow("Edit2 empty clipboard text counts as text") << 2 << "" << false << false << ""
                                                              << "---PH--";
-  QTest::newRow("Edit3 selection") << 3 << "0000803F" << false << true << "123" << "--C---A";
+  QTest::newRow("Edit3 selection") << 3 << "0000803F" << false << true << "123"
+                                   << "--C---A";
   QTest::newRow("Edit3 no selection") << 3 << "0000803F" << false << false << "123"
                                       << "------A";
-  QTest::newRow("Edit3 empty") << 3 << "" << false << false << "123" << "-------";
+  QTest::newRow("Edit3 empty") << 3 << "" << false << false << "123"
+                               << "-------";
 }
 
 void EditCommandsTest::menuState() {
@@ -188,7 +192,10 @@ void EditCommandsTest::menuState() {
     edit->SetText(text);
     edit->setFocus();
   }
-  if (select) edit->selectAll(); else edit->deselect();
+  if (select)
+    edit->selectAll();
+  else
+    edit->deselect();
   SetClipboard(clipboard);
 
   QCOMPARE(FlagsWhenOpen(f.form(), f->N7, false), flags);
@@ -240,24 +247,39 @@ void EditCommandsTest::shortcuts_data() {
 
   // The field's own Ctrl+V would insert at the caret; the menu's replaces all.
   QTest::newRow("Ctrl+V in Edit1 replaces the whole text")
-      << 1 << "4.5" << 1 << 0 << "123" << int(Qt::Key_V) << "123" << "123" << "42F60000";
+      << 1 << "4.5" << 1 << 0 << "123" << int(Qt::Key_V) << "123"
+      << "123"
+      << "42F60000";
   QTest::newRow("Ctrl+V without text on the clipboard")
       << 1 << "4.5" << 1 << 0 << kImage << int(Qt::Key_V) << "4.5" << kImage << "40900000";
   QTest::newRow("Ctrl+V in Edit2 within the limit")
       << 2 << "00000000" << 0 << 0 << "3f8000001234" << int(Qt::Key_V) << "3F800000"
-      << "3f8000001234" << "3F800000";
+      << "3f8000001234"
+      << "3F800000";
   QTest::newRow("Ctrl+V in Edit3 does nothing")
-      << 3 << "0000803F" << 0 << 0 << "123" << int(Qt::Key_V) << "0000803F" << "123" << "";
+      << 3 << "0000803F" << 0 << 0 << "123" << int(Qt::Key_V) << "0000803F"
+      << "123"
+      << "";
   QTest::newRow("Ctrl+C copies the selection")
-      << 3 << "0000803F" << 4 << 4 << "123" << int(Qt::Key_C) << "0000803F" << "803F" << "";
+      << 3 << "0000803F" << 4 << 4 << "123" << int(Qt::Key_C) << "0000803F"
+      << "803F"
+      << "";
   QTest::newRow("Ctrl+C without selection leaves the clipboard")
-      << 1 << "4.5" << 1 << 0 << "123" << int(Qt::Key_C) << "4.5" << "123" << "40900000";
+      << 1 << "4.5" << 1 << 0 << "123" << int(Qt::Key_C) << "4.5"
+      << "123"
+      << "40900000";
   QTest::newRow("Ctrl+X cuts and converts")
-      << 1 << "4.5" << 1 << 2 << "123" << int(Qt::Key_X) << "4" << ".5" << "40800000";
+      << 1 << "4.5" << 1 << 2 << "123" << int(Qt::Key_X) << "4"
+      << ".5"
+      << "40800000";
   QTest::newRow("Ctrl+X in Edit3 does nothing")
-      << 3 << "0000803F" << 0 << 8 << "123" << int(Qt::Key_X) << "0000803F" << "123" << "";
+      << 3 << "0000803F" << 0 << 8 << "123" << int(Qt::Key_X) << "0000803F"
+      << "123"
+      << "";
   QTest::newRow("Ctrl+Z in Edit3 does nothing")
-      << 3 << "0000803F" << 0 << 0 << "123" << int(Qt::Key_Z) << "0000803F" << "123" << "";
+      << 3 << "0000803F" << 0 << 0 << "123" << int(Qt::Key_Z) << "0000803F"
+      << "123"
+      << "";
 }
 
 void EditCommandsTest::shortcuts() {
@@ -306,10 +328,15 @@ void EditCommandsTest::pasteReplacesWholeText_data() {
   QTest::addColumn<QString>("clipboard");
   QTest::addColumn<QString>("edit1");
   QTest::addColumn<QString>("edit2");
-  QTest::newRow("Edit1") << 1 << "0.1" << "0.1" << "3DCCCCCD";
-  QTest::newRow("Edit2 cut to eight digits") << 2 << "c0490fdb00" << "-3.141593" << "C0490FDB";
+  QTest::newRow("Edit1") << 1 << "0.1"
+                         << "0.1"
+                         << "3DCCCCCD";
+  QTest::newRow("Edit2 cut to eight digits") << 2 << "c0490fdb00"
+                                             << "-3.141593"
+                                             << "C0490FDB";
   QTest::newRow("Edit1 text ends at NUL")
-      << 1 << QStringLiteral("0.1") + QChar(u'\0') + QStringLiteral("XYZ") << "0.1" << "3DCCCCCD";
+      << 1 << QStringLiteral("0.1") + QChar(u'\0') + QStringLiteral("XYZ") << "0.1"
+      << "3DCCCCCD";
 }
 
 void EditCommandsTest::pasteReplacesWholeText() {
@@ -400,22 +427,44 @@ void EditCommandsTest::reversedPaste_data() {
   QTest::addColumn<QString>("edit2");
   QTest::addColumn<QString>("edit1");
 
-  QTest::newRow("32 spaced") << false << "00 00 80 3F" << "3F800000" << "1.000000";
-  QTest::newRow("32 plain") << false << "0000803F" << "3F800000" << "1.000000";
-  QTest::newRow("32 blank after each") << false << "0 0 0 0 8 0 3 F " << "3F800000" << "1.000000";
-  QTest::newRow("32 lower case") << false << "00 00 80 3f" << "3F800000" << "1.000000";
-  QTest::newRow("32 line break kept") << false << "00 00 80 3F\r\n" << "00 00 80 3F\r\n" << "";
-  QTest::newRow("32 tabs kept") << false << "00\t00\t80\t3F" << "00\t00\t80\t3F" << "";
-  QTest::newRow("32 sixteen digits kept")
-      << false << "00 00 00 00 00 00 F0 3F" << "00 00 00 00 00 00 F0 3F" << "";
-  QTest::newRow("32 not digits reversed") << false << "ABCDEFGH" << "GHEFCDAB" << "";
-  QTest::newRow("64 spaced") << true << "00 00 00 00 00 00 F0 3F" << "3FF0000000000000"
+  QTest::newRow("32 spaced") << false << "00 00 80 3F"
+                             << "3F800000"
                              << "1.000000";
-  QTest::newRow("64 pi") << true << "6E 86 1B F0 F9 21 09 40" << "400921F9F01B866E"
+  QTest::newRow("32 plain") << false << "0000803F"
+                            << "3F800000"
+                            << "1.000000";
+  QTest::newRow("32 blank after each") << false << "0 0 0 0 8 0 3 F "
+                                       << "3F800000"
+                                       << "1.000000";
+  QTest::newRow("32 lower case") << false << "00 00 80 3f"
+                                 << "3F800000"
+                                 << "1.000000";
+  QTest::newRow("32 line break kept") << false << "00 00 80 3F\r\n"
+                                      << "00 00 80 3F\r\n"
+                                      << "";
+  QTest::newRow("32 tabs kept") << false << "00\t00\t80\t3F"
+                                << "00\t00\t80\t3F"
+                                << "";
+  QTest::newRow("32 sixteen digits kept") << false << "00 00 00 00 00 00 F0 3F"
+                                          << "00 00 00 00 00 00 F0 3F"
+                                          << "";
+  QTest::newRow("32 not digits reversed") << false << "ABCDEFGH"
+                                          << "GHEFCDAB"
+                                          << "";
+  QTest::newRow("64 spaced") << true << "00 00 00 00 00 00 F0 3F"
+                             << "3FF0000000000000"
+                             << "1.000000";
+  QTest::newRow("64 pi") << true << "6E 86 1B F0 F9 21 09 40"
+                         << "400921F9F01B866E"
                          << "3.141590";
-  QTest::newRow("64 eight digits kept") << true << "0000803F" << "0000803F" << "";
-  QTest::newRow("32 empty") << false << "" << "" << "";
-  QTest::newRow("32 full-width character kept") << false << "00 00 80 ３F" << "00 00 80 ３F"
+  QTest::newRow("64 eight digits kept") << true << "0000803F"
+                                        << "0000803F"
+                                        << "";
+  QTest::newRow("32 empty") << false << ""
+                            << ""
+                            << "";
+  QTest::newRow("32 full-width character kept") << false << "00 00 80 ３F"
+                                                << "00 00 80 ３F"
                                                 << "";
   // The clipboard's text ends at its first NUL; the rest used to be pasted too.
   QTest::newRow("32 text ends at NUL")
@@ -429,7 +478,8 @@ void EditCommandsTest::reversedPaste() {
   FormFixture f(wide ? QByteArray("[OPTION]\nOPT_03=0\n") : QByteArray());
   QVERIFY(f.Show());
   // Start from a valid pattern, so that emptied fields show.
-  FormFixture::Type(f->Edit2, wide ? QStringLiteral("4000000000000000") : QStringLiteral("40000000"));
+  FormFixture::Type(f->Edit2,
+                    wide ? QStringLiteral("4000000000000000") : QStringLiteral("40000000"));
   QCOMPARE(f->Edit1->text(), QStringLiteral("2.000000"));
   SetClipboard(clipboard);
   f->N7Click();
@@ -521,9 +571,10 @@ void EditCommandsTest::hugeClipboardText() {
   QTest::keyClick(f->Edit1, Qt::Key_End);
   QTest::keyClick(f->Edit1, Qt::Key_Backspace);
   const qint64 key_ms = timer.elapsed();
-  qInfo("4 MiB clipboard: reversed paste %lld ms, paste into Edit2 %lld ms, "
-        "Ctrl+V into Edit1 %lld ms, one key after it %lld ms",
-        reversed_ms, paste2_ms, paste1_ms, key_ms);
+  qInfo(
+      "4 MiB clipboard: reversed paste %lld ms, paste into Edit2 %lld ms, "
+      "Ctrl+V into Edit1 %lld ms, one key after it %lld ms",
+      reversed_ms, paste2_ms, paste1_ms, key_ms);
 }
 
 QTEST_MAIN(EditCommandsTest)

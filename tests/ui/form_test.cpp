@@ -1,8 +1,8 @@
 // The main window: start-up, the linked fields, the options menu, closing.
 #include <QClipboard>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRawFont>
 #include <QSignalSpy>
@@ -72,29 +72,55 @@ void FormTest::typingConverts_data() {
   QTest::addColumn<QString>("edit2");
   QTest::addColumn<QString>("edit3");
 
-  QTest::newRow("decimal 32") << false << false << 1 << "1.5" << "1.5" << "3FC00000" << "0000C03F";
-  QTest::newRow("decimal 32 spaced")
-      << false << true << 1 << "1.5" << "1.5" << "3FC00000" << "00 00 C0 3F";
-  QTest::newRow("decimal 64")
-      << true << false << 1 << "1.5" << "1.5" << "3FF8000000000000" << "000000000000F83F";
-  QTest::newRow("decimal lower-case exponent")
-      << false << false << 1 << "1e2" << "1E2" << "42C80000" << "0000C842";
-  QTest::newRow("decimal failing") << false << false << 1 << "1x" << "1X" << "" << "";
-  QTest::newRow("decimal too large for 32")
-      << false << false << 1 << "1e39" << "1E39" << "" << "";
-  QTest::newRow("hex 32") << false << false << 2 << "C0490FDB" << "-3.141593" << "C0490FDB"
+  QTest::newRow("decimal 32") << false << false << 1 << "1.5"
+                              << "1.5"
+                              << "3FC00000"
+                              << "0000C03F";
+  QTest::newRow("decimal 32 spaced") << false << true << 1 << "1.5"
+                                     << "1.5"
+                                     << "3FC00000"
+                                     << "00 00 C0 3F";
+  QTest::newRow("decimal 64") << true << false << 1 << "1.5"
+                              << "1.5"
+                              << "3FF8000000000000"
+                              << "000000000000F83F";
+  QTest::newRow("decimal lower-case exponent") << false << false << 1 << "1e2"
+                                               << "1E2"
+                                               << "42C80000"
+                                               << "0000C842";
+  QTest::newRow("decimal failing") << false << false << 1 << "1x"
+                                   << "1X"
+                                   << ""
+                                   << "";
+  QTest::newRow("decimal too large for 32") << false << false << 1 << "1e39"
+                                            << "1E39"
+                                            << ""
+                                            << "";
+  QTest::newRow("hex 32") << false << false << 2 << "C0490FDB"
+                          << "-3.141593"
+                          << "C0490FDB"
                           << "DB0F49C0";
-  QTest::newRow("hex 32 lower-case spaced")
-      << false << true << 2 << "3f800000" << "1.000000" << "3F800000" << "00 00 80 3F";
+  QTest::newRow("hex 32 lower-case spaced") << false << true << 2 << "3f800000"
+                                            << "1.000000"
+                                            << "3F800000"
+                                            << "00 00 80 3F";
   QTest::newRow("hex 64 exponent written in upper case")
       << true << false << 2 << "483d6329f1c35ca5"
-      << "1.000000000000000030400000000000000000000E+40" << "483D6329F1C35CA5"
+      << "1.000000000000000030400000000000000000000E+40"
+      << "483D6329F1C35CA5"
       << "A55CC3F129633D48";
-  QTest::newRow("hex 32 seven digits") << false << false << 2 << "3F80000" << "" << "3F80000" << "";
-  QTest::newRow("hex 32 not a digit") << false << false << 2 << "3F80000G" << "" << "3F80000G"
+  QTest::newRow("hex 32 seven digits") << false << false << 2 << "3F80000"
+                                       << ""
+                                       << "3F80000"
+                                       << "";
+  QTest::newRow("hex 32 not a digit") << false << false << 2 << "3F80000G"
+                                      << ""
+                                      << "3F80000G"
                                       << "";
-  QTest::newRow("hex 64 eight digits")
-      << true << false << 2 << "3F800000" << "" << "3F800000" << "";
+  QTest::newRow("hex 64 eight digits") << true << false << 2 << "3F800000"
+                                       << ""
+                                       << "3F800000"
+                                       << "";
 }
 
 void FormTest::typingConverts() {
@@ -153,8 +179,8 @@ void FormTest::programWriteStartsNoConversion() {
   f->Edit1->SetText(QStringLiteral("2.5"));
   f->Edit2->SetText(QStringLiteral("3f800000"));
   QCOMPARE(f->Edit2->text(), QStringLiteral("3F800000"));  // stored in upper case
-  QCOMPARE(changed2.count(), 1);                          // raised inside the write
-  QCOMPARE(f->Edit1->text(), QStringLiteral("2.5"));      // no conversion ran
+  QCOMPARE(changed2.count(), 1);                           // raised inside the write
+  QCOMPARE(f->Edit1->text(), QStringLiteral("2.5"));       // no conversion ran
   QCOMPARE(f->Edit3->text(), QString());
   f->Edit2->SetText(QStringLiteral("3F800000"));  // the same text raises nothing
   QCOMPARE(changed2.count(), 1);
@@ -325,10 +351,10 @@ void FormTest::startUp_data() {
   QTest::newRow("all off, 64-bit")
       << QByteArray("[OPTION]\nOPT_01=0\nOPT_02=1\nOPT_03=0\n") << false << true << true;
   QTest::newRow("unreadable values give defaults")
-      << QByteArray("[Zembra]\nVersion=9\n[OPTION]\nOPT_01=yes\nOPT_02=true\nOPT_03=\n")
-      << true << false << false;
-  QTest::newRow("hexadecimal zero") << QByteArray("[OPTION]\nOPT_01=0x0\n") << false << false
-                                    << false;
+      << QByteArray("[Zembra]\nVersion=9\n[OPTION]\nOPT_01=yes\nOPT_02=true\nOPT_03=\n") << true
+      << false << false;
+  QTest::newRow("hexadecimal zero")
+      << QByteArray("[OPTION]\nOPT_01=0x0\n") << false << false << false;
 }
 
 void FormTest::startUp() {
@@ -496,8 +522,8 @@ void FormTest::decimalBytesRefusesOnlyNonNumbers() {
 void FormTest::errorBoxText_data() {
   QTest::addColumn<QByteArray>("message");
   QTest::addColumn<QString>("text");
-  QTest::newRow("Japanese last character")
-      << QByteArray("/x/zembra.ini に書き込めません") << QStringLiteral("/x/zembra.ini に書き込めません.");
+  QTest::newRow("Japanese last character") << QByteArray("/x/zembra.ini に書き込めません")
+                                           << QStringLiteral("/x/zembra.ini に書き込めません.");
   QTest::newRow("letter") << QByteArray("Cannot write") << QStringLiteral("Cannot write.");
   QTest::newRow("digit") << QByteArray("Error 5") << QStringLiteral("Error 5.");
   QTest::newRow("point") << QByteArray("Done.") << QStringLiteral("Done.");
@@ -510,8 +536,8 @@ void FormTest::errorBoxText_data() {
 
 void FormTest::errorBoxText() {
   QFETCH(QByteArray, message);
-  QTEST(zembra::ui::ErrorBoxText(std::string_view(message.constData(),
-                                                  static_cast<std::size_t>(message.size()))),
+  QTEST(zembra::ui::ErrorBoxText(
+            std::string_view(message.constData(), static_cast<std::size_t>(message.size()))),
         "text");
 }
 
