@@ -213,10 +213,9 @@ class reader_probe {
  public:
   reader_probe(WidePattern target, FloatFormat format) : target_(target), format_(format) {}
 
-  // -1, 0, 1 as the reading of `digits` * 10^exponent lies below, at or
-  // above the target; a reading that overflows lies above.
-  int operator()(const std::string& digits, int exponent) const {
-    const std::string text = exact::shortest_form(digits, exponent);
+  // -1, 0, 1 as the reading of `text` lies below, at or above the target; a
+  // reading that overflows lies above.
+  int operator()(const std::string& text) const {
     const WidePatternResult r = DecimalToWidePattern(text, format_);
     if (!r.ok()) return 1;
     if (format_ == FloatFormat::bits80 && r.pattern.hi != target_.hi) {
@@ -230,6 +229,19 @@ class reader_probe {
   WidePattern target_;
   FloatFormat format_;
 };
+
+// The text of `digits` * 10^exponent typed with `count` significant digits.
+// Zeros at the end of those digits are kept: the reader's steps depend on how
+// many digits it reads, so 2.025482825474430E-79 can read back where
+// 2.02548282547443E-79 does not. A carry past a power of ten (99 + 1) gives
+// more digits than `count`; only those extra zeros are dropped.
+std::string typed_text(std::string_view digits, int exponent, std::size_t count) {
+  while (digits.size() > count && digits.back() == '0') {
+    digits.remove_suffix(1);
+    ++exponent;
+  }
+  return exact::written_form(digits, exponent);
+}
 
 // The value's significant digits and the exponent of the last of them.
 struct digits_of_value {
@@ -258,7 +270,7 @@ std::optional<std::string> shortest_for_reader(const digits_of_value& v,
     const auto g = [&](std::int64_t k, std::string& d) {
       d = offset(base, k);
       if (d.empty()) return -1;  // zero or below reads below any positive target
-      return probe(d, q);
+      return probe(typed_text(d, q, un));
     };
 
     std::string d0, d1;
@@ -307,7 +319,7 @@ std::optional<std::string> shortest_for_reader(const digits_of_value& v,
             continue;
           }
         }
-        if (eligible(c)) return exact::shortest_form(c, q);
+        if (eligible(c)) return typed_text(c, q, un);
       }
       continue;
     }
@@ -348,7 +360,7 @@ std::optional<std::string> shortest_for_reader(const digits_of_value& v,
     // is within the next few further on.
     for (std::int64_t k = outside, steps = 0; steps < 12; ++steps, k += go_down ? -1 : 1) {
       if (g(k, c) != 0) break;
-      if (eligible(c)) return exact::shortest_form(c, q);
+      if (eligible(c)) return typed_text(c, q, un);
     }
   }
   return std::nullopt;

@@ -208,6 +208,10 @@ std::string shortest_form(std::string_view digits, int exponent, std::string_vie
     digits.remove_suffix(1);
     ++exponent;
   }
+  return written_form(digits, exponent, integer_digits);
+}
+
+std::string written_form(std::string_view digits, int exponent, std::string_view integer_digits) {
   const auto n = static_cast<int>(digits.size());
   std::string plain;
   if (exponent >= 0) {

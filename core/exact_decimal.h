@@ -52,4 +52,10 @@ std::string scientific_string(std::string_view digits, int exponent);
 std::string shortest_form(std::string_view digits, int exponent,
                           std::string_view integer_digits = {});
 
+// The same form for `digits` * 10^exponent with every digit kept, trailing
+// zeros too: the text as typed, for a reader whose steps depend on how many
+// digits it is given.
+std::string written_form(std::string_view digits, int exponent,
+                         std::string_view integer_digits = {});
+
 }  // namespace zembra::exact

@@ -84,6 +84,9 @@ TEST(Anatomy, ShortestAndRoundtrip) {
       {f64, "4585747AB143E353", "8.3E+26", "8.299999999999999E+26"},
       {f64, "4585747AB143E354", "8.300000000000001E+26", "8.3E+26"},
       {f64, "C585747AB143E354", "-8.300000000000001E+26", "-8.3E+26"},
+      // A zero typed at the end changes the reader's steps: the fifteen
+      // digits read elsewhere, the same digits and a sixteenth 0 read back.
+      {f64, "2F980430FD9F79D9", "2.02548282547443E-79", "2.025482825474430E-79"},
       {f16, "3555", "0.3333", "0.3333"},
       {f16, "7BFF", "65504", "65500"},
       {f16, "0001", "6E-08", "6E-08"},
