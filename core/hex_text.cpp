@@ -1,17 +1,8 @@
 #include "hex_text.h"
 
-namespace zembra {
-namespace {
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+#include "hex_digits.h"
 
-// Value of one hexadecimal digit of either case, or -1.
-constexpr int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-}  // namespace
+namespace zembra {
 
 char* FormatPatternHex(Pattern pattern, TPatternWidth width, char* out) noexcept {
   const int digits = DigitCount(width);

@@ -2,20 +2,9 @@
 
 #include "decimal_reader.h"
 #include "extended.h"
+#include "hex_digits.h"
 
 namespace zembra {
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-constexpr int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string_view FormatName(FloatFormat format) noexcept {
   switch (format) {
