@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "power_tables.h"
+#include "read_extended.h"
 
 namespace zembra {
 namespace {

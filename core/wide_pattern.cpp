@@ -3,6 +3,7 @@
 #include "decimal_reader.h"
 #include "extended.h"
 #include "hex_digits.h"
+#include "read_extended.h"
 
 namespace zembra {
 

@@ -9,7 +9,7 @@
 //     lets it go on because Edit1 has the focus.
 //  2. It reads the width from the check marks of modefl and modedo (32-bit),
 //     space1 and the locale's decimal separator.
-//  3. The field model (core/field_model.h) reads "1.5" and gives the texts
+//  3. The field model (core/include/field_model.h) reads "1.5" and gives the texts
 //     the two other fields follow with: "3FC00000" and "0000C03F" ("00 00 C0
 //     3F" while space1 is checked).
 //  4. "3FC00000" is written into Edit2. Edit2Change runs inside that write

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hex_text.h"
+#include "read_extended.h"
 
 namespace zembra {
 namespace {

@@ -27,7 +27,7 @@ zembra_add_gtest(core_differential_test
     ${CMAKE_CURRENT_LIST_DIR}/differential_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/anatomy_differential_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wide_reader_differential_test.cpp
-  LIBS zembra::core ${ZEMBRA_MPFR_LIBRARY} ${ZEMBRA_GMP_LIBRARY} Threads::Threads)
+  LIBS zembra::core_internal ${ZEMBRA_MPFR_LIBRARY} ${ZEMBRA_GMP_LIBRARY} Threads::Threads)
 target_include_directories(core_differential_test PRIVATE ${ZEMBRA_MPFR_INCLUDE_DIR})
 
 if(ZEMBRA_EXHAUSTIVE)

@@ -26,6 +26,7 @@
 
 #include "decimal_reader.h"
 #include "decimal_writer.h"
+#include "read_extended.h"
 #include "reference_common.h"
 #include "reference_inputs.h"
 #include "reference_mpfr.h"
