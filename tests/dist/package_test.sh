@@ -15,20 +15,9 @@ mode=$1
 build=$2
 version=$3
 appstream_id=$4
-for tool in Xvfb openbox xdotool xprop desktop-file-validate appstreamcli; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../x11_session.sh"
+x11_require Xvfb openbox xdotool xprop desktop-file-validate appstreamcli
+x11_work_folder
 
 # Everything every install holds, and nothing else: no tests, benchmarks or
 # fuzz targets.
@@ -85,27 +74,12 @@ check_cli() {
 }
 
 check_gui() {
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  local display
-  read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
-  export DISPLAY=:$display
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  sleep 1
-
+  x11_start_server
   # A Wayland session whose compositor is not there: the program must choose
   # X11 by itself and never try Wayland.
   rm -f "$root/bin/zembra.ini"
-  (unset QT_QPA_PLATFORM
-   XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=zembra-test-no-compositor \
-     exec "$root/bin/zembra-gui") >"$work/gui.log" 2>&1 &
-  local gui=$!
-  pids+=($gui)
-  local window
-  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zembra$' | head -1)
-  [ -n "$window" ] || fail "the window did not appear: $(cat "$work/gui.log")"
+  x11_start_window env XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=zembra-test-no-compositor \
+    "$root/bin/zembra-gui"
 
   # The window's class is the one the menu entry names.
   local class
@@ -123,11 +97,7 @@ check_gui() {
   xdotool windowactivate --sync "$window" 2>/dev/null
   sleep 0.3
   xdotool key alt+F4
-  for _ in $(seq 50); do kill -0 "$gui" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$gui" 2>/dev/null && fail "zembra-gui did not end after Alt+F4"
-  wait "$gui"
-  local status=$?
-  [ "$status" -eq 0 ] || fail "zembra-gui exit code $status"
+  x11_expect_exit_0
   local expected=$'[Zembra]\nVersion=1.1b\n[OPTION]\nOPT_01=1\nOPT_02=0\nOPT_03=1'
   [ "$(cat "$root/bin/zembra.ini" 2>/dev/null)" = "$expected" ] ||
     fail "settings file beside the program: $(cat "$root/bin/zembra.ini" 2>&1)"

@@ -25,9 +25,9 @@
 set -uo pipefail
 program=$1
 case_name=$2
-for tool in Xvfb openbox xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/../x11_session.sh"
+fail_prefix="$case_name: "
+x11_require Xvfb openbox xdotool
 case $case_name in
   readonly-file | readonly-folder)
     if [ "$(id -u)" -ne 0 ]; then
@@ -40,28 +40,10 @@ case $case_name in
   *) echo "unknown case '$case_name'"; exit 2 ;;
 esac
 
-work=$(mktemp -d)
+x11_work_folder
+# The program may run as another user, who must reach it.
 chmod 755 "$work"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  chmod -R u+w "$work" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $case_name: $*"; exit 1; }
-
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
-export DISPLAY=:$display
-unset QT_QPA_PLATFORM
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+x11_start_server
 
 # The visible windows titled Zembra: the main window, and the error box while
 # it is open.
@@ -72,27 +54,13 @@ zembra_windows() { xdotool search --onlyvisible --name '^Zembra$' 2>/dev/null; }
 start() {
   local folder=$1
   shift
-  "$@" "$folder/zembra-gui" >"$work/gui.log" 2>&1 &
-  gui=$!
-  pids+=($gui)
-  main_window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zembra$' | head -1)
-  [ -n "$main_window" ] || fail "the window did not appear"
-  xdotool windowactivate --sync "$main_window" 2>/dev/null
-  sleep 0.5
+  x11_start_window "$@" "$folder/zembra-gui"
+  main_window=$window
 }
 
 close_main_window() {
   xdotool windowactivate --sync "$main_window" 2>/dev/null
   xdotool key alt+F4
-}
-
-# Waits for the program to end and checks that it ended with exit code 0.
-expect_exit_0() {
-  for _ in $(seq 50); do kill -0 "$gui" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$gui" 2>/dev/null && fail "the program did not end after Alt+F4"
-  wait "$gui"
-  local status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status$( [ "$status" -gt 128 ] && echo " (signal $((status - 128)))")"
 }
 
 # Expects the error box after a close: the program still runs and a second
@@ -153,7 +121,7 @@ case $case_name in
     start "$work/old"
     mv "$work/old" "$work/new"
     close_main_window
-    expect_exit_0
+    x11_expect_exit_0
     [ "$(cat "$work/new/zembra.ini" 2>/dev/null)" = "$sample" ] ||
       fail "the settings file beside the moved program: $(cat "$work/new/zembra.ini" 2>&1)"
     expect_only "$work/new" zembra-gui zembra.ini
@@ -166,7 +134,7 @@ case $case_name in
     start "$dir"
     cp "$program" "$dir/new" && mv "$dir/new" "$dir/zembra-gui"
     close_main_window
-    expect_exit_0
+    x11_expect_exit_0
     [ "$(cat "$dir/zembra.ini" 2>/dev/null)" = "$sample" ] ||
       fail "the settings file beside the replaced program: $(cat "$dir/zembra.ini" 2>&1)"
     expect_only "$dir" zembra-gui zembra.ini
@@ -187,7 +155,7 @@ case $case_name in
     # A file that fits under the limit is saved at the next close.
     printf '[OPTION]\nOPT_02=1\n' >"$dir/zembra.ini"
     close_main_window
-    expect_exit_0
+    x11_expect_exit_0
     [ "$(cat "$dir/zembra.ini")" = $'[OPTION]\nOPT_02=1\nOPT_01=1\nOPT_03=1\n[Zembra]\nVersion=1.1b' ] ||
       fail "the second save wrote: $(cat "$dir/zembra.ini")"
     ;;
@@ -214,7 +182,7 @@ case $case_name in
     expect_only "$dir" zembra-gui zembra.ini
     chmod u+w "$protected"
     close_main_window
-    expect_exit_0
+    x11_expect_exit_0
     [ "$(cat "$dir/zembra.ini")" = $'[OPTION]\nOPT_02=1\nOPT_01=1\nOPT_03=1\n[Zembra]\nVersion=1.1b' ] ||
       fail "the second save wrote: $(cat "$dir/zembra.ini")"
     ;;

@@ -11,23 +11,9 @@
 # Usage: gui_x11_clipboard_test.sh <path to zembra-gui>
 set -uo pipefail
 program=$1
-for tool in Xvfb openbox xdotool xclip; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    kill -CONT "$pid" 2>/dev/null
-    kill "$pid" 2>/dev/null
-  done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../x11_session.sh"
+x11_require Xvfb openbox xdotool xclip
+x11_work_folder
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 # The clipboard once it holds `$1`, or what it holds after ten seconds: the
@@ -46,23 +32,8 @@ clip_when() {
 
 cp "$program" "$work/zembra-gui"
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
-export DISPLAY=:$display
-unset QT_QPA_PLATFORM
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-"$work/zembra-gui" >"$work/gui.log" 2>&1 &
-gui=$!
-pids+=($gui)
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zembra$' | head -1)
-[ -n "$window" ] || fail "the window did not appear"
-xdotool windowactivate --sync "$window" 2>/dev/null
-sleep 0.5
+x11_start_server
+x11_start_window "$work/zembra-gui"
 
 # 1. Ten MiB of a decimal number, "000...0001.5", owned by xclip.
 size=$((10 * 1024 * 1024))
@@ -125,6 +96,5 @@ echo "Ctrl+Z and Ctrl+C with a stopped clipboard owner: $took ms"
 kill -CONT "$owner" 2>/dev/null
 
 xdotool key alt+F4
-for _ in $(seq 50); do kill -0 "$gui" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$gui" 2>/dev/null && fail "the program did not end after Alt+F4"
+x11_expect_exit_0
 echo "PASS"

@@ -18,20 +18,9 @@ set -uo pipefail
 program=$1
 screenshot=${2:-}
 tooltip_shot=${3:-$PWD/gui_x11_tooltip.png}
-for tool in Xvfb openbox xdotool xclip; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../x11_session.sh"
+x11_require Xvfb openbox xdotool xclip
+x11_work_folder
 
 cp "$program" "$work/zembra-gui"
 
@@ -44,25 +33,9 @@ status=$?
 [ "$status" -eq 1 ] && grep -q '^zembra-gui: cannot start the window system' <<<"$out" ||
   fail "without a display: status $status, output: $out"
 
-# A free display number, chosen by the server itself.
-exec {fd}<> <(:)
 # -fbdir: the screen's pixels in a file, for the comparison of pixels below.
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -fbdir "$work" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
-export DISPLAY=:$display
-unset QT_QPA_PLATFORM
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-"$work/zembra-gui" >"$work/gui.log" 2>&1 &
-gui=$!
-pids+=($gui)
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zembra$' | head -1)
-[ -n "$window" ] || fail "the window did not appear"
-xdotool windowactivate --sync "$window" 2>/dev/null
-sleep 0.5
+x11_start_server -fbdir "$work"
+x11_start_window "$work/zembra-gui"
 
 # Type into Edit1, which has the focus; Tab selects all of Edit2; copy it.
 xdotool type --delay 40 '1.5'
@@ -228,11 +201,7 @@ xdotool mousemove --sync 1000 700
 
 [ ! -e "$work/zembra.ini" ] || fail "the settings file was written before the close"
 xdotool key alt+F4
-for _ in $(seq 50); do kill -0 "$gui" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$gui" 2>/dev/null && fail "the program did not end after Alt+F4"
-wait "$gui"
-status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+x11_expect_exit_0
 expected=$'[Zembra]\nVersion=1.1b\n[OPTION]\nOPT_01=1\nOPT_02=0\nOPT_03=1'
 [ "$(cat "$work/zembra.ini" 2>/dev/null)" = "$expected" ] ||
   fail "settings file: $(cat "$work/zembra.ini" 2>&1)"
