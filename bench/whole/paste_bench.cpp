@@ -55,16 +55,6 @@ double ProcessorSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-QString Dump(qsizetype size) {
-  QString dump;
-  dump.reserve(size + 3);
-  for (int i = 0; dump.size() < size; ++i) {
-    dump += QString::number(i % 256, 16).rightJustified(2, u'0').toUpper() + u' ';
-  }
-  dump.truncate(size);
-  return dump;
-}
-
 // "000...0001.2345": a number whose every digit is read.
 QString Number(qsizetype size) {
   QString text(size - 6, u'0');
@@ -100,7 +90,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::processEvents();
   const long rss_before = StatusKiB("VmRSS:");
 
-  QGuiApplication::clipboard()->setText(road == "number" ? Number(size) : Dump(size));
+  QGuiApplication::clipboard()->setText(road == "number" ? Number(size) : MemoryDumpText(size));
   TUpperEdit* field = road == "reversed" ? form.Edit2 : form.Edit1;
   field->setFocus();
   QCoreApplication::processEvents();

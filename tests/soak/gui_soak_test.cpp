@@ -102,17 +102,6 @@ QString RandomHex(Random& random, int digits, bool lower) {
   return text;
 }
 
-// A memory dump: "00 01 02 ... FF 00 ...", `size` characters.
-QString Dump(int size) {
-  QString dump;
-  dump.reserve(size + 3);
-  for (int i = 0; dump.size() < size; ++i) {
-    dump += QString::number(i % 256, 16).rightJustified(2, u'0').toUpper() + u' ';
-  }
-  dump.truncate(size);
-  return dump;
-}
-
 // Every lower-case letter that has an upper-case form, in upper case: the
 // fields' rule, code point by code point (title-case letters such as U+01C5
 // and lone surrogates are left as they are).
@@ -601,13 +590,13 @@ QString GuiSoakTest::ChangeClipboard(Random& random) {
     text = RandomText(random, random.Below(40));
   } else if (kind < 999) {
     text = random.OneIn(2) ? RandomText(random, 1000 + random.Below(3000))
-                           : Dump(1000 + random.Below(3000));
+                           : MemoryDumpText(1000 + random.Below(3000));
   } else {
     // A few large dumps, up to ZEMBRA_SOAK_LARGEST characters (1 MiB unless
     // set); the walk predicts each action by copying texts, so these are
     // kept rare.
     static const int largest = static_cast<int>(EnvNumber("ZEMBRA_SOAK_LARGEST", 1 << 20));
-    text = Dump((64 << 10) + random.Below(std::max(1, largest - (64 << 10))));
+    text = MemoryDumpText((64 << 10) + random.Below(std::max(1, largest - (64 << 10))));
   }
   clipboard->setText(text);
   largest_clip_ = std::max(largest_clip_, qint64(text.size()));

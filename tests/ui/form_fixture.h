@@ -51,3 +51,15 @@ class FormFixture {
   std::unique_ptr<TForm1> form_;
   QStringList errors_;
 };
+
+// A memory dump as a clipboard text: "00 01 02 ... FF 00 ...", `size`
+// characters.
+inline QString MemoryDumpText(qsizetype size) {
+  QString dump;
+  dump.reserve(size + 3);
+  for (int i = 0; dump.size() < size; ++i) {
+    dump += QString::number(i % 256, 16).rightJustified(2, u'0').toUpper() + u' ';
+  }
+  dump.truncate(size);
+  return dump;
+}
