@@ -176,8 +176,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         parsed.action = ParsedCommandLine::Action::version;
         return parsed;
       case ':':
-        return usage_error("option '" + spelled(from, optopt) +
-                           "' needs a value: " + std::string(kWidths));
+        // The BSD getopt_long (MinGW-w64's) also answers ':' for a value
+        // given to an option that takes none: that is told apart below.
+        if (from.rfind("--", 0) != 0 || from.find('=') == std::string::npos) {
+          return usage_error("option '" + spelled(from, optopt) +
+                             "' needs a value: " + std::string(kWidths));
+        }
+        [[fallthrough]];
       default:  // '?': an unknown option, or a value given to one that takes none
         if (from.rfind("--", 0) != 0) {
           return usage_error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");

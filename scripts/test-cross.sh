@@ -12,6 +12,12 @@
 # /usr/src/googletest; built once, so reruns are quick), the Wine prefix and
 # the generated input lines.
 #
+# Each target is also built a second time with ZEMBRA_PORTABLE_UINT128, the
+# core on the two-halves 128-bit integer throughout, and its table and
+# differential tests run on that build too. The Windows comparison runs under
+# a German locale (decimal comma) where one can be compiled, to show that the
+# separator stays "." unless --locale-separator asks for the locale's.
+#
 #   ZEMBRA_CROSS_TARGETS="windows aarch64"   the targets to build and test
 #   ZEMBRA_CROSS_LINES=1000000               input lines per mode compared
 set -euo pipefail
@@ -131,9 +137,62 @@ runs=("decimal --width 32" "decimal --width 64" "hex --width 32" "hex --width 64
 run_name() { echo "$1" | tr -d '-' | tr ' ' '_'; }
 for run in "${runs[@]}"; do
   read -r -a words <<<"$run"
+  status=0
   LC_ALL=C "$out/native/bin/zembra-cli" "${words[@]}" \
-    <"$out/compare/${words[0]}-$lines-$seed.txt" >"$out/compare/$(run_name "$run").native"
+    <"$out/compare/${words[0]}-$lines-$seed.txt" >"$out/compare/$(run_name "$run").native" ||
+    status=$?
+  echo $status >"$out/compare/$(run_name "$run").native-status"
 done
+
+# A German locale (decimal comma), compiled here, for the Windows runs.
+german=()
+german_note="no de_DE locale could be compiled here (localedef); the runs use the C locale"
+if command -v localedef >/dev/null &&
+  { [ -f "$out/locale/de_DE.UTF-8/LC_NUMERIC" ] ||
+    { mkdir -p "$out/locale" && localedef -i de_DE -f UTF-8 "$out/locale/de_DE.UTF-8" >/dev/null 2>&1; }; }; then
+  german=(LOCPATH="$out/locale" LC_ALL=de_DE.UTF-8)
+fi
+
+# ---- Test runs and their counts ---------------------------------------------
+# run_tests DIR LOG [CTEST ARGS]: runs the tests of a build under its
+# emulator (CMAKE_CROSSCOMPILING_EMULATOR), every output into LOG.
+run_tests() {
+  local dir=$1 log=$2
+  shift 2
+  (cd "$dir" && ctest -j2 -V "$@" >"$log" 2>&1)
+}
+
+# test_counts LOG: "programs failed-programs cases passed skipped differential
+# mismatches failed-cases" from a verbose ctest log of GoogleTest programs.
+test_counts() {
+  awk '
+    /tests passed, [0-9]+ tests? failed out of [0-9]+/ {
+      programs = $NF; failed_programs = $4
+    }
+    /\[==========\] [0-9]+ tests? from .* ran/ { for (i = 1; i < NF; i++) if ($i == "[==========]") cases += $(i + 1) }
+    /\[  PASSED  \] [0-9]+ tests?\./ { for (i = 1; i < NF; i++) if ($i == "PASSED") passed += $(i + 2) }
+    /\[  SKIPPED \] [0-9]+ tests?, listed below/ { for (i = 1; i < NF; i++) if ($i == "SKIPPED") skipped += $(i + 2) }
+    /\[  FAILED  \] [0-9]+ tests?, listed below/ { for (i = 1; i < NF; i++) if ($i == "FAILED") failed += $(i + 2) }
+    /[0-9]+ (cases|patterns|texts), [0-9]+ mismatches/ {
+      for (i = 2; i < NF; i++) if ($(i + 1) == "mismatches" || $(i + 1) == "mismatches,") {
+        diff += $(i - 2); mismatches += $i
+      }
+    }
+    END { printf "%d %d %d %d %d %d %d %d\n", programs, failed_programs, cases, passed, skipped, diff, mismatches, failed }
+  ' "$1"
+}
+
+# skipped_cases LOG: each skipped GoogleTest case with the reason it gave.
+skipped_cases() {
+  awk '
+    { tag = $1; rest = $0; sub(/^[0-9]+: /, "", rest) }
+    rest ~ /: Skipped$/ { want[tag] = 1; next }
+    want[tag] == 1 { reason[tag] = rest; want[tag] = 0; next }
+    rest ~ /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ {
+      split(rest, w, " "); print w[4] ": " reason[tag]; reason[tag] = ""
+    }
+  ' "$1" | sort -u
+}
 
 # ---- One target --------------------------------------------------------------
 summary=()
@@ -162,7 +221,7 @@ run_target() {
   local t1=$SECONDS
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DZEMBRA_GUI=OFF -DZEMBRA_BENCH=OFF -DZEMBRA_TESTS=ON \
-    -DZEMBRA_WERROR=$werror -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+    -DZEMBRA_WERROR=$werror \
     "${launcher[@]}" >"$out/$name-configure.log" 2>&1 || {
     cat "$out/$name-configure.log" >&2
     stop "configuring"
@@ -173,20 +232,26 @@ run_target() {
 
   echo "Running the tests for $name under ${emulator[0]##*/}"
   local t2=$SECONDS log=$dir/tests.log
-  (cd "$dir" && ctest -j2 -V >"$log" 2>&1) || status=failed
+  run_tests "$dir" "$log" || status=failed
   local test_time=$((SECONDS - t2))
-  local total failures skipped passed
-  total=$(sed -n 's/.*tests passed, [0-9]* tests* failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
-  failures=$(sed -n 's/.*tests passed, \([0-9]*\) tests* failed out of.*/\1/p' "$log" | tail -1)
-  skipped=$(grep -c ' (Skipped)$' "$log")
-  passed=$((${total:-0} - ${failures:-0} - skipped))
-  if [ "$status" != ok ]; then
-    grep -A40 'The following tests FAILED' "$log" >&2 || tail -40 "$log" >&2
+
+  # The core and its tests once more on the two-halves 128-bit integer.
+  echo "Building and testing the core for $name on the two-halves 128-bit integer"
+  local t4=$SECONDS portable_log=$dir-portable/tests.log
+  if cmake -S . -B "$dir-portable" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DZEMBRA_GUI=OFF -DZEMBRA_BENCH=OFF -DZEMBRA_TESTS=ON \
+    -DZEMBRA_WERROR=$werror -DCMAKE_CXX_FLAGS=-DZEMBRA_PORTABLE_UINT128 \
+    "${launcher[@]}" >"$out/$name-portable-configure.log" 2>&1 &&
+    cmake --build "$dir-portable" -j2 --target core_test core_differential_test; then
+    run_tests "$dir-portable" "$portable_log" -R '^core_(test|differential_test)$' ||
+      status=failed
+  else
+    status=failed
+    : >"$portable_log"
+    echo "building the two-halves form failed" >>"$portable_log"
   fi
-  local counts cases mismatches
-  counts=$(grep -oE '[0-9]+ cases, [0-9]+ mismatches' "$log")
-  cases=$(awk '{c += $1} END {print c + 0}' <<<"$counts")
-  mismatches=$(awk '{m += $3} END {print m + 0}' <<<"$counts")
+  local portable_time=$((SECONDS - t4))
+
   local x87="used"
   if grep -q 'long double is not the x87 80-bit format here' "$log"; then
     x87="not used: long double is not the x87 80-bit format on this target;"
@@ -194,8 +259,23 @@ run_target() {
   fi
 
   echo "Comparing the output of $name's zembra-cli with the native one's"
-  local t3=$SECONDS same=0 differing=() cli=$dir/bin/zembra-cli
-  [ "$name" = windows ] && cli+=.exe
+  local t3=$SECONDS same=0 differing=() cli=$dir/bin/zembra-cli locale_env=(LC_ALL=C)
+  local locale_note="the C locale"
+  if [ "$name" = windows ]; then
+    cli+=.exe
+    if [ ${#german[@]} -gt 0 ]; then
+      locale_env=("${german[@]}")
+      locale_note="a German locale (decimal comma) under Wine"
+      # The locale must reach the program, or the runs would show nothing.
+      local asked
+      asked=$(env "${locale_env[@]}" "${emulator[@]}" "$cli" --locale-separator decimal 1,5 | tr -d '\r')
+      if [ "$asked" != $'decimal: 1,5\nhex: 3FC00000\nmemory: 0000C03F' ]; then
+        differing+=("the German locale does not reach the program: --locale-separator gives '$asked'")
+      fi
+    else
+      locale_note=$german_note
+    fi
+  fi
   local run
   for run in "${runs[@]}"; do
     local words
@@ -203,8 +283,11 @@ run_target() {
     local input=$out/compare/${words[0]}-$lines-$seed.txt
     local native=$out/compare/$(run_name "$run").native
     local got=$out/compare/$(run_name "$run").$name
-    if ! LC_ALL=C "${emulator[@]}" "$cli" "${words[@]}" <"$input" >"$got"; then
-      differing+=("$run: exit status not 0")
+    local code=0 expected_code
+    expected_code=$(cat "$native-status")
+    env "${locale_env[@]}" "${emulator[@]}" "$cli" "${words[@]}" <"$input" >"$got" || code=$?
+    if [ "$code" != "$expected_code" ]; then
+      differing+=("$run: exit status $code, the native one's $expected_code")
       continue
     fi
     if [ "$name" = windows ]; then
@@ -226,24 +309,41 @@ run_target() {
       differing+=("$run: $(cmp "$native" "$got" 2>&1 | head -1)")
     fi
   done
+  # The exit status of a usage error, as on Linux.
+  local code=0
+  env "${locale_env[@]}" "${emulator[@]}" "$cli" --width 33 decimal 1 >/dev/null 2>&1 || code=$?
+  [ "$code" = 2 ] || differing+=("a usage error exits with $code, not 2")
   local compare_time=$((SECONDS - t3))
   [ ${#differing[@]} -eq 0 ] || status=failed
-  { [ "$mismatches" = 0 ] && [ "$cases" -gt 0 ]; } || status=failed
+
+  local counts portable_counts
+  counts=$(test_counts "$log")
+  portable_counts=$(test_counts "$portable_log")
+  local -a c=($counts) p=($portable_counts)
+  # ctest programs run/failed, cases run/passed/skipped/failed, differential cases/mismatches
+  [ "${c[5]}" -gt 0 ] && [ "${c[6]}" = 0 ] || status=failed
+  [ "${p[5]}" -gt 0 ] && [ "${p[6]}" = 0 ] || status=failed
 
   summary+=("== $name: $([ $status = ok ] && echo passed || echo FAILED)" \
     "   time: build $(elapsed $build_time), tests $(elapsed $test_time)," \
+    "         two-halves build and tests $(elapsed $portable_time)," \
     "         comparison $(elapsed $compare_time), in all $(elapsed $((SECONDS - t0)))" \
-    "   tests run under ${emulator[0]##*/}: ${total:-0}: $passed passed, $skipped skipped, ${failures:-?} failed" \
+    "   tests under ${emulator[0]##*/}: ${c[0]} programs, ${c[1]} failed; GoogleTest cases:" \
+    "         ${c[2]} run, ${c[3]} passed, ${c[4]} skipped, ${c[7]} failed" \
     "         (the core's table tests on the compiler's 128-bit integer and on the two-halves" \
     "         form, the differential tests, the command line's tests, the fuzz corpus replays)" \
-    "   differential test against MPFR: $cases cases, $mismatches mismatches" \
+    "   differential cases (MPFR, and the x87 where there is one): ${c[5]}, ${c[6]} mismatches" \
     "   x87 long double reference: $x87" \
-    "   zembra-cli against the native one, $lines lines a run: $same of ${#runs[@]} runs the same")
+    "   core built on the two-halves 128-bit integer (ZEMBRA_PORTABLE_UINT128): ${p[0]} programs," \
+    "         ${p[1]} failed; ${p[2]} cases run, ${p[3]} passed, ${p[4]} skipped, ${p[7]} failed;" \
+    "         differential cases ${p[5]}, ${p[6]} mismatches" \
+    "   zembra-cli against the native one, $lines lines a run, in $locale_note:" \
+    "         $same of ${#runs[@]} runs the same (output and exit status)")
   local line
   for line in "${differing[@]}"; do summary+=("   DIFFERS: $line"); done
   while read -r line; do
-    summary+=("   skipped: ${line#*- }")
-  done < <(grep ' (Skipped)$' "$log" | sed 's/ (Skipped)$//')
+    [ -n "$line" ] && summary+=("   skipped: $line")
+  done < <(skipped_cases "$log")
   [ "$status" = ok ]
 }
 
@@ -260,10 +360,14 @@ for target in $targets; do
       # One Wine server for the whole run instead of one per program.
       wineserver=/usr/lib/wine/wineserver64
       # (A server left running for this prefix, as by an interrupted run, serves as well.)
-      [ -x "$wineserver" ] && { "$wineserver" -p 2>/dev/null || true; }
+      [ -x "$wineserver" ] && { "$wineserver" -p >/dev/null 2>&1 || true; }
+      # Wine's own services start with the first program and outlive it,
+      # holding on to its output: started here, they hold /dev/null, and
+      # CTest does not wait for them to close its pipes.
+      /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
       run_target windows "$root/cmake/toolchains/x86_64-w64-mingw32.cmake" /usr/lib/wine/wine64 ||
         failed=1
-      [ -x "$wineserver" ] && "$wineserver" -k || true
+      [ -x "$wineserver" ] && { "$wineserver" -k >/dev/null 2>&1 || true; }
       ;;
     aarch64)
       run_target aarch64 "$root/cmake/toolchains/aarch64-linux-gnu.cmake" qemu-aarch64 || failed=1

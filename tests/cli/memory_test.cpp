@@ -1,6 +1,20 @@
 // The real zembra-cli holds no whole line: its peak memory on a line of
 // 100 MB stays under a bound that a program holding the line could not meet.
 #include <gtest/gtest.h>
+
+#if defined(_WIN32) || defined(ZEMBRA_TEST_EMULATOR)
+
+// The bound is read from Linux's /proc for a program started natively.
+TEST(MemoryBound, ALineOf100MegabytesStreams) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the peak memory is read from Linux's /proc";
+#else
+  GTEST_SKIP() << "under an emulator its own memory would be measured";
+#endif
+}
+
+#else
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,3 +176,5 @@ TEST(MemoryBound, ALineOf100MegabytesStreams) {
 }
 
 }  // namespace
+
+#endif
