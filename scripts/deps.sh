@@ -28,6 +28,7 @@ ZEMBRA_PACKAGING_PACKAGES=(help2man desktop-file-utils appstream)
 # and AArch64 (run under qemu-user), GoogleTest's sources for both, and what
 # building GMP and MPFR from Debian's source packages takes.
 ZEMBRA_CROSS_PACKAGES=(cmake ninja-build g++ googletest perl)
+# (locales: a German locale is compiled for the Windows runs.)
 ZEMBRA_CROSS_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev m4 make xz-utils
-                               debian-archive-keyring)
+                               debian-archive-keyring locales)
 ZEMBRA_CROSS_AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64)
