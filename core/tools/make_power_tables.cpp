@@ -46,8 +46,9 @@ std::string entry(unsigned n) {
     }
   }
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "    {0x%016llXu, %ld},  // 1e%u\n",
-                static_cast<unsigned long long>(mpz_get_ui(top)), exponent + kExtendedBias, n);
+  // GMP prints the significand itself: its limbs need not be 64 bits wide.
+  gmp_snprintf(buffer, sizeof buffer, "    {0x%016ZXu, %ld},  // 1e%u\n", top,
+               exponent + kExtendedBias, n);
   mpz_clears(power, top, rest, half, nullptr);
   return buffer;
 }
@@ -78,7 +79,6 @@ bool read_file(const char* path, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  static_assert(sizeof(unsigned long) == 8, "mpz_get_ui must give 64 bits");
   const std::string fresh = generated();
   if (argc == 1) {
     std::cout << fresh;
