@@ -20,14 +20,14 @@ namespace zembra {
 // magnitude is at most 4999); no digits mean exponent 0; a digit left over is
 // a failure.
 //
-// Reads the text in 80-bit extended arithmetic (a text with scale power of
-// -5120 or below is zero), rounds the extended value to a double and, for
-// pw32, that double to a single (two roundings, each to nearest, ties to
-// even). Fails with too_large when a narrowing overflows: a magnitude of at
+// Reads the text to its extended value (a text with scale power of -5120 or
+// below is zero), rounds that to a double and, for pw32, that double to a
+// single (two roundings, each to nearest, ties to even). Fails with
+// not_a_number when the syntax is not met, and with too_large when a step
+// overflows the extended range or a narrowing overflows: a magnitude of at
 // least 2^1024 - 2^970 for the double, 2^128 - 2^103 for the single.
 // Underflow gives subnormals or a zero of the same sign and is no failure.
-// Fails with not_a_number when the syntax is not met. Linear in the length
-// of the text. Does not throw or allocate.
+// Linear in the length of the text. Does not throw or allocate.
 PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
                                char decimal_separator = '.') noexcept;
 

@@ -5,18 +5,21 @@
 // scales by ten to the power p = exponent - number of fraction digits. Two
 // texts with the same sign, the same digits from the first non-zero one on
 // and the same p therefore read the same, step for step: leading zeros leave
-// the accumulator at zero. Past 5000 significant digits the accumulator has
-// overflowed (10^4999 is beyond the extended range), so the text fails
-// whatever follows. The condensed text is at most about 10,000 characters.
+// the accumulator at zero. Past kMaxDigits significant digits the
+// accumulator has overflowed (10^kMaxDigits is beyond the extended range), so
+// the text fails whatever follows. The condensed text is at most about 10,000
+// characters. The syntax and its limits are the reader's, taken from the
+// core's own description of that syntax (decimal_syntax.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "pattern_width.h"
 
-namespace zembra::cli {
+namespace zembra {
 
 class DecimalCondenser {
  public:
@@ -36,6 +39,7 @@ class DecimalCondenser {
   // and trailing blanks, sign, mantissa, exponent whose reading stops at 500.
   Result Finish();
 
+  // The reader's limit on significant mantissa digits.
   static constexpr std::size_t kMaxDigits = 5000;
 
  private:
@@ -64,4 +68,4 @@ class DecimalCondenser {
   std::string text_;
 };
 
-}  // namespace zembra::cli
+}  // namespace zembra

@@ -8,7 +8,7 @@
 
 #include "decimal_reader.h"
 
-namespace zembra::cli {
+namespace zembra {
 namespace {
 
 // Checks that `text`, condensed piece by piece, gives the reader's result in
@@ -91,4 +91,4 @@ TEST(DecimalCondenser, RandomTextsReadAsTheyWould) {
 }
 
 }  // namespace
-}  // namespace zembra::cli
+}  // namespace zembra

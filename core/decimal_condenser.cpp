@@ -1,14 +1,20 @@
 #include "decimal_condenser.h"
 
-namespace zembra::cli {
-namespace {
-// Below this scale power the reader gives zero whatever the digits are.
-constexpr std::int64_t kZeroScale = 5120;
+#include <string>
 
-bool is_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
-}  // namespace
+#include "contract.h"
+#include "decimal_syntax.h"
+
+namespace zembra {
+
+using decimal_syntax::is_digit;
+using decimal_syntax::is_exponent_mark;
+using decimal_syntax::is_sign;
+using decimal_syntax::kBlank;
+using decimal_syntax::kExponentStop;
+using decimal_syntax::kZeroScalePower;
+
+static_assert(DecimalCondenser::kMaxDigits == decimal_syntax::kMaxSignificantDigits);
 
 void DecimalCondenser::Reset() noexcept {
   state_ = State::leading_blanks;
@@ -35,8 +41,8 @@ void DecimalCondenser::Feed(std::string_view piece) {
   for (const char c : piece) {
     switch (state_) {
       case State::leading_blanks:
-        if (c == ' ') break;
-        if (c == '+' || c == '-') {
+        if (c == kBlank) break;
+        if (is_sign(c)) {
           negative_ = c == '-';
           state_ = State::after_sign;
           break;
@@ -58,16 +64,16 @@ void DecimalCondenser::Feed(std::string_view piece) {
           take_digit(c);
         } else if (c == separator_ && state_ == State::integer) {
           state_ = State::fraction;
-        } else if (c == 'E' || c == 'e') {
+        } else if (is_exponent_mark(c)) {
           state_ = State::exponent_start;
-        } else if (c == ' ') {
+        } else if (c == kBlank) {
           state_ = State::trailing_blanks;
         } else {
           state_ = State::failed;
         }
         break;
       case State::exponent_start:
-        if (c == '+' || c == '-') {
+        if (is_sign(c)) {
           exponent_negative_ = c == '-';
           state_ = State::exponent_sign;
           break;
@@ -77,16 +83,16 @@ void DecimalCondenser::Feed(std::string_view piece) {
       case State::exponent_digits:
         if (is_digit(c) && !exponent_done_) {
           exponent_ = exponent_ * 10 + (c - '0');
-          exponent_done_ = exponent_ >= 500;
+          exponent_done_ = exponent_ >= kExponentStop;
           state_ = State::exponent_digits;
-        } else if (c == ' ') {
+        } else if (c == kBlank) {
           state_ = State::trailing_blanks;
         } else {
           state_ = State::failed;
         }
         break;
       case State::trailing_blanks:
-        if (c != ' ') state_ = State::failed;
+        if (c != kBlank) state_ = State::failed;
         break;
       case State::failed:
         return;
@@ -111,14 +117,15 @@ DecimalCondenser::Result DecimalCondenser::Finish() {
       (exponent_negative_ ? -exponent_ : exponent_) - static_cast<std::int64_t>(fraction_digits_);
   const auto count = static_cast<std::int64_t>(digits_.size());
   if (scale >= 0) {
-    // scale is at most 4999, which the exponent syntax takes.
+    // The exponent syntax takes the scale: it is at most kMaxExponent.
+    ZEMBRA_ASSERT(scale <= decimal_syntax::kMaxExponent);
     text_ += digits_;
     text_ += 'E';
     text_ += std::to_string(scale);
-  } else if (-scale >= kZeroScale) {
+  } else if (-scale >= kZeroScalePower) {
     // Keep the digits, so an accumulator overflow still fails as it would.
     text_.push_back(separator_);
-    text_.append(static_cast<std::size_t>(kZeroScale), '0');
+    text_.append(static_cast<std::size_t>(kZeroScalePower), '0');
     text_ += digits_;
   } else if (-scale >= count) {
     text_.push_back(separator_);
@@ -133,4 +140,4 @@ DecimalCondenser::Result DecimalCondenser::Finish() {
   return {text_, ConvertError::none};
 }
 
-}  // namespace zembra::cli
+}  // namespace zembra

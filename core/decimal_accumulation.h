@@ -1,0 +1,89 @@
+// The reader's second stage: the mantissa digits accumulated as the 80-bit
+// rules say, M := round(M * 10), then M := round(M + d), each to a 64-bit
+// significand, to nearest, ties to even. Up to 19 digits (and more while the
+// value stays below 2^64) every step is exact, so the digits are gathered as
+// a plain integer, eight at a time where they allow; past that, one at a time
+// in extended precision.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "decimal_syntax.h"
+#include "extended.h"
+
+namespace zembra::reader {
+
+using decimal_syntax::is_digit;
+using ext::extended;
+
+// M := round(M * 10), M := round(M + d), held as a plain integer while it
+// fits in 64 bits (where every step is exact) and as an extended value after.
+struct mantissa_accumulator {
+  std::uint64_t small = 0;
+  bool wide = false;
+  extended value_wide{};
+  ext::status st{};
+
+  extended value() const noexcept { return wide ? value_wide : ext::from_uint64(small); }
+  bool overflow() const noexcept { return st.overflow; }
+};
+
+// Eight characters as one little-endian word, whatever the host's byte order.
+inline std::uint64_t load_eight(const char* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) {
+    v = ((v & 0x00000000FFFFFFFFu) << 32) | (v >> 32);
+    v = ((v & 0x0000FFFF0000FFFFu) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFu);
+    v = ((v & 0x00FF00FF00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFu);
+  }
+  return v;
+}
+
+// True when all eight bytes of the word are the characters 0-9.
+constexpr bool is_eight_digits(std::uint64_t v) noexcept {
+  return ((v & 0xF0F0F0F0F0F0F0F0u) | (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+         0x3333333333333333u;
+}
+
+// The value of eight digit characters, the first most significant: pairs,
+// then quads, then the whole, each by one multiplication.
+constexpr std::uint64_t parse_eight_digits(std::uint64_t v) noexcept {
+  v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+}
+
+// The digits after the 64-bit integer is full, each step rounded; kept out
+// of line so that the common short texts do not pay for its registers.
+const char* read_wide_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept;
+
+// Reads a run of digits into the accumulator and returns where it ends.
+inline const char* read_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept {
+  if (!m.wide) {
+    std::uint64_t v = m.small;
+    // Eight digits at a time while they cannot overflow (v < 10^11), then one
+    // at a time while v * 10 + d < 2^64.
+    while (end - p >= 8 && v < 100000000000u) {
+      const std::uint64_t word = load_eight(p);
+      if (!is_eight_digits(word)) break;
+      v = v * 100000000u + parse_eight_digits(word);
+      p += 8;
+    }
+    for (; p != end && is_digit(*p); ++p) {
+      const auto d = static_cast<unsigned>(*p - '0');
+      // Below 10^18 any digit fits; from there, only while v * 10 + d < 2^64.
+      if (v >= 1000000000000000000u &&
+          (v > 1844674407370955161u || (v == 1844674407370955161u && d > 5))) {
+        break;
+      }
+      v = v * 10 + d;
+    }
+    m.small = v;
+  }
+  return p != end && is_digit(*p) ? read_wide_digits(p, end, m) : p;
+}
+
+}  // namespace zembra::reader
