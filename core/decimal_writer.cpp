@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "contract.h"
 #include "extended.h"
 #include "power_tables.h"
 
@@ -92,90 +93,128 @@ char* write_text(char* out, const char* text) {
   return out + n;
 }
 
-// The text of the finite value x, which is positive or zero, with a "-"
-// first when `negative`.
-char* write_finite(bool negative, const extended x, char* out) noexcept {
-  // The digit string and R, the number of digits before the point.
-  char digits[kMaxDigits + 1];
-  int count = 0;
-  int R = 1;
-  const auto zero_result = [&] {
-    std::memset(digits, '0', kFractionDigits + 1);
-    count = kFractionDigits + 1;
-    R = 1;
-  };
+// The steps below are forced inline into write_finite: as separate calls
+// they would pass the digits through memory, which cost an earlier split a
+// seventh of the writer's speed on random patterns. The digit loop is
+// unrolled: its exits are then predicted where one rolled exit is missed
+// every few patterns.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZEMBRA_WRITER_STEP [[gnu::always_inline]] inline
+#define ZEMBRA_UNROLL_DIGIT_PAIRS _Pragma("GCC unroll 10")
+#elif defined(_MSC_VER)
+#define ZEMBRA_WRITER_STEP __forceinline
+#define ZEMBRA_UNROLL_DIGIT_PAIRS
+#else
+#define ZEMBRA_WRITER_STEP inline
+#define ZEMBRA_UNROLL_DIGIT_PAIRS
+#endif
 
-  if (x.is_zero()) {
-    zero_result();
-  } else {
-    // Estimate the digits before the point from the binary exponent E and the
-    // first seven fraction bits t: about log10(2) * (E + t / 128).
-    const int lz = std::countl_zero(x.significand);
-    const int E = (x.biased_exponent() == 0 ? 1 : x.biased_exponent()) - lz - ext::kExtBias;
-    const int t = static_cast<int>((x.significand << lz) >> 56) & 0x7F;
-    R = ceil_div_65536(19728 * E + 154 * t);
-    int K = R + kFractionDigits;
-    if (K < 0) {
-      zero_result();
-    } else {
-      if (K > kMaxWorkedDigits) K = kMaxWorkedDigits;
-      const int m = K - R;
-      ext::status st;  // no step can overflow: 10^m stays inside the extended range
-      extended y = x;
-      if (m > 0) y = ext::mul(x, pow10_chain(m, st), st);
-      if (m < 0) y = ext::div(x, pow10_chain(-m, st), st);
+// The digits are written into a buffer of kMaxDigits + 1 characters; their count
+// and R, the number of digits that stand before the point (zero or less when
+// the value is below 0.1), travel apart from it, in registers.
+struct digit_count {
+  int count;
+  int R;
+};
 
-      // The estimate may be one off either way; correct R, not y.
-      int k = K;
-      const extended lower = K >= 1 ? ext::from_uint64(kPow10[K - 1])
-                                    : ext::div(ext::pow10_small(0), ext::pow10_small(1), st);
-      if (compare_normal(y, ext::from_uint64(kPow10[K])) > 0) {
-        ++R;
-        k = K + 1;
-      } else if (compare_normal(y, lower) < 0) {
-        --R;
-        k = K - 1;
-      }
+// "0000000" with R = 1: the digits of a value that rounds to zero at six
+// fraction digits although the estimate did not show it.
+ZEMBRA_WRITER_STEP digit_count zero_digits(char* digits) noexcept {
+  std::memset(digits, '0', kFractionDigits + 1);
+  return {kFractionDigits + 1, 1};
+}
 
-      if (k < 0) {
-        zero_result();
-      } else {
-        std::uint64_t N = ext::round_to_uint64(y);
-        if (k == 0) {
-          if (N == 0) {
-            zero_result();
-          } else {
-            digits[count++] = '1';
-            ++R;
-          }
-        } else {
-          // The k lowest decimal digits of N, leading zeros included, two at
-          // a time from the right.
-          const bool all_zero = k < 20 ? N % kPow10[k] == 0 : N == 0;  // N < 2^64 < 10^20
-          int i = k;
-          while (i >= 2) {
-            const auto pair = static_cast<std::size_t>(N % 100) * 2;
-            N /= 100;
-            digits[--i] = kDigitPairs[pair + 1];
-            digits[--i] = kDigitPairs[pair];
-          }
-          if (i == 1) digits[0] = static_cast<char>('0' + N % 10);
-          count = k;
-          if (all_zero) {  // N rounded up to 10^k
-            digits[0] = '1';
-            digits[count++] = '0';
-            ++R;
-          }
-        }
-      }
-    }
+// The text of zero and of every value the estimate shows to be below
+// 10^-7, written at once.
+ZEMBRA_WRITER_STEP char* write_zero(char* out) noexcept {
+  constexpr char kZeroText[] = "0.000000";
+  static_assert(sizeof kZeroText - 1 == 2 + kFractionDigits);
+  std::memcpy(out, kZeroText, sizeof kZeroText - 1);
+  return out + (sizeof kZeroText - 1);
+}
+
+// Estimate: R for x > 0 from its binary exponent E and its first seven
+// fraction bits t, about log10(2) * (E + t / 128). It may be one too small or
+// one too large.
+ZEMBRA_WRITER_STEP int estimate_digits_before_point(extended x) noexcept {
+  const int lz = std::countl_zero(x.significand);
+  const int E = (x.biased_exponent() == 0 ? 1 : x.biased_exponent()) - lz - ext::kExtBias;
+  const int t = static_cast<int>((x.significand << lz) >> 56) & 0x7F;
+  return ceil_div_65536(19728 * E + 154 * t);
+}
+
+// x scaled by the estimate so that K digits stand before its point, and k,
+// the number of digits that really stand there.
+struct scaled_value {
+  extended y;
+  int k;
+};
+
+// Correct: y = x * 10^(K - R), each product of the chain rounded, then k
+// from where y lies between 10^(K-1) and 10^K. The estimate may be one off
+// either way; k corrects it, y is kept. 0 <= K <= kMaxWorkedDigits.
+ZEMBRA_WRITER_STEP scaled_value scale_and_correct(extended x, int R, int K) noexcept {
+  ZEMBRA_ASSERT(K >= 0 && K <= kMaxWorkedDigits);
+  const int m = K - R;
+  ext::status st;  // no step can overflow: 10^m stays inside the extended range
+  extended y = x;
+  if (m > 0) y = ext::mul(x, pow10_chain(m, st), st);
+  if (m < 0) y = ext::div(x, pow10_chain(-m, st), st);
+  const extended lower = K >= 1 ? ext::from_uint64(kPow10[K - 1])
+                                : ext::div(ext::pow10_small(0), ext::pow10_small(1), st);
+  if (compare_normal(y, ext::from_uint64(kPow10[K])) > 0) return {y, K + 1};
+  if (compare_normal(y, lower) < 0) return {y, K - 1};
+  return {y, K};
+}
+
+// Digits: the k lowest decimal digits of N, leading zeros included, with R
+// digits before the point; when N was rounded up to 10^k, "1" and k zeros
+// with R one larger. For k = 0, N is 0 or 1.
+ZEMBRA_WRITER_STEP digit_count digits_of(std::uint64_t N, int k, int R, char* digits) noexcept {
+  if (k == 0) {
+    if (N == 0) return zero_digits(digits);
+    digits[0] = '1';
+    return {1, R + 1};
   }
+  const bool all_zero = k < 20 ? N % kPow10[k] == 0 : N == 0;  // N < 2^64 < 10^20
+  // Two at a time from the right.
+  int i = k;
+  ZEMBRA_UNROLL_DIGIT_PAIRS
+  while (i >= 2) {
+    const auto pair = static_cast<std::size_t>(N % 100) * 2;
+    N /= 100;
+    digits[--i] = kDigitPairs[pair + 1];
+    digits[--i] = kDigitPairs[pair];
+  }
+  if (i == 1) digits[0] = static_cast<char>('0' + N % 10);
+  if (all_zero) {
+    digits[0] = '1';
+    digits[k] = '0';
+    return {k + 1, R + 1};
+  }
+  return {k, R};
+}
 
-  // Zeros stand for the digits that were not worked out.
+// The digits worked out for x > 0 with the estimate R, K of them with
+// 0 <= K <= kMaxWorkedDigits: correct, then digits.
+ZEMBRA_WRITER_STEP digit_count worked_digits(extended x, int R, int K, char* digits) noexcept {
+  const scaled_value s = scale_and_correct(x, R, K);
+  if (s.k < 0) return zero_digits(digits);
+  // y is below 2^64 here; at 2^63 and above it is already an integer. The
+  // estimate of R was off by as much as k differs from K.
+  return digits_of(ext::round_to_uint64(s.y), s.k, R + (s.k - K), digits);
+}
+
+// Layout: zeros for the digits not worked out, then the fixed layout with
+// six fraction digits (fewer from 10^34 on, none at 40 digits), or the
+// exponent layout beyond 40 digits before the point, its exponent of two to
+// four digits.
+ZEMBRA_WRITER_STEP char* lay_out(char* digits, digit_count d, char* out) noexcept {
+  const int R = d.R;
+  int count = d.count;
   const int wanted = R + kFractionDigits < kMaxDigits ? R + kFractionDigits : kMaxDigits;
   while (count < wanted) digits[count++] = '0';
 
-  if (negative) *out++ = '-';
   if (R > kMaxDigits) {
     *out++ = digits[0];
     *out++ = '.';
@@ -205,6 +244,20 @@ char* write_finite(bool negative, const extended x, char* out) noexcept {
     out += count;
   }
   return out;
+}
+
+// The text of the finite value x, which is positive or zero, with a "-"
+// first when `negative`: estimate, correct, digits, layout. Half of all
+// bit patterns are below 10^-7, so that exit comes first and writes its text
+// at once.
+char* write_finite(bool negative, const extended x, char* out) noexcept {
+  if (negative) *out++ = '-';
+  if (x.is_zero()) return write_zero(out);
+  const int R = estimate_digits_before_point(x);
+  if (R + kFractionDigits < 0) return write_zero(out);
+  char digits[kMaxDigits + 1];
+  const int K = R + kFractionDigits < kMaxWorkedDigits ? R + kFractionDigits : kMaxWorkedDigits;
+  return lay_out(digits, worked_digits(x, R, K, digits), out);
 }
 
 char* write_special(bool negative, bool nan, char* out) noexcept {
