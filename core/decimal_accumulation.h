@@ -12,6 +12,7 @@
 
 #include "decimal_syntax.h"
 #include "extended.h"
+#include "force_inline.h"
 
 namespace zembra::reader {
 
@@ -31,7 +32,7 @@ struct mantissa_accumulator {
 };
 
 // Eight characters as one little-endian word, whatever the host's byte order.
-inline std::uint64_t load_eight(const char* p) noexcept {
+ZEMBRA_FORCE_INLINE std::uint64_t load_eight(const char* p) noexcept {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
   if constexpr (std::endian::native == std::endian::big) {
@@ -61,7 +62,8 @@ constexpr std::uint64_t parse_eight_digits(std::uint64_t v) noexcept {
 const char* read_wide_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept;
 
 // Reads a run of digits into the accumulator and returns where it ends.
-inline const char* read_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept {
+ZEMBRA_FORCE_INLINE const char* read_digits(const char* p, const char* end,
+                                            mantissa_accumulator& m) noexcept {
   if (!m.wide) {
     std::uint64_t v = m.small;
     // Eight digits at a time while they cannot overflow (v < 10^11), then one

@@ -26,18 +26,53 @@ struct parsed_decimal {
   ConvertError error = ConvertError::none;
 };
 
+// The syntax of decimal_syntax.h, scanned left to right once; the runs of
+// mantissa digits go to the accumulation as they are met. (Written out here
+// rather than as a scanner template that takes the accumulation as a
+// callback: that form cost the 17-digit texts 4 % more instructions.)
 parsed_decimal parse(std::string_view text, char decimal_separator) noexcept {
+  using decimal_syntax::is_digit;
+  using decimal_syntax::is_exponent_mark;
+  using decimal_syntax::is_sign;
+  using decimal_syntax::kBlank;
   parsed_decimal out;
-  const decimal_syntax::decimal_parts parts = decimal_syntax::scan_decimal(
-      text, decimal_separator,
-      [&out](const char* p, const char* end) { return reader::read_digits(p, end, out.mantissa); });
-  out.negative = parts.negative;
-  out.power = parts.scale_power();
-  if (!parts.accepted) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+
+  while (p != end && *p == kBlank) ++p;
+  if (p != end && is_sign(*p)) out.negative = *p++ == '-';
+
+  const char* const integer_start = p;
+  p = reader::read_digits(p, end, out.mantissa);
+  bool has_mantissa = p != integer_start;
+  std::int64_t fraction_digits = 0;
+  if (p != end && *p == decimal_separator) {
+    ++p;
+    has_mantissa = true;
+    const char* const fraction_start = p;
+    p = reader::read_digits(p, end, out.mantissa);
+    fraction_digits = p - fraction_start;
+  }
+
+  int exponent = 0;
+  if (p != end && is_exponent_mark(*p)) {
+    ++p;
+    bool exponent_negative = false;
+    if (p != end && is_sign(*p)) exponent_negative = *p++ == '-';
+    while (p != end && is_digit(*p) && exponent < decimal_syntax::kExponentStop) {
+      exponent = exponent * 10 + (*p++ - '0');
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  while (p != end && *p == kBlank) ++p;
+  // An exponent digit left unread fails here too.
+  if (!has_mantissa || p != end) {
     out.error = ConvertError::not_a_number;
   } else if (out.mantissa.overflow()) {
     out.error = ConvertError::too_large;
   }
+  // The power of ten that scales the mantissa digits read as an integer.
+  out.power = exponent - fraction_digits;
   return out;
 }
 

@@ -14,6 +14,7 @@
 
 #include "contract.h"
 #include "extended.h"
+#include "force_inline.h"
 #include "power_tables.h"
 #include "rounding.h"
 
@@ -56,7 +57,7 @@ inline constexpr auto kMediumReciprocals = [] {
 }();
 
 // round(v * p), p a table entry.
-inline normal_value step_mul(normal_value v, extended p) noexcept {
+ZEMBRA_FORCE_INLINE normal_value step_mul(normal_value v, extended p) noexcept {
   ext::u128 prod = ext::mul_64x64(v.sig, p.significand);
   int e = v.e + (p.biased_exponent() - ext::kExtBias) + 1;
   if ((prod.hi >> 63) == 0) {
@@ -69,7 +70,8 @@ inline normal_value step_mul(normal_value v, extended p) noexcept {
 }
 
 // round(v / p), p a table entry with its reciprocal.
-inline normal_value step_div(normal_value v, extended p, std::uint64_t reciprocal) noexcept {
+ZEMBRA_FORCE_INLINE normal_value step_div(normal_value v, extended p,
+                                          std::uint64_t reciprocal) noexcept {
   const std::uint64_t b = p.significand;
   // v.sig * 2^64 / b = q + r / b; q has a 65th bit when v.sig >= b.
   const bool high = v.sig >= b;
@@ -89,7 +91,8 @@ inline normal_value step_div(normal_value v, extended p, std::uint64_t reciproca
 }
 
 // The double of m * 10^power by the short road; |power| < 512, m != 0.
-inline ext::narrow_result short_road_double(bool negative, std::uint64_t m, int power) noexcept {
+ZEMBRA_FORCE_INLINE ext::narrow_result short_road_double(bool negative, std::uint64_t m,
+                                                         int power) noexcept {
   ZEMBRA_ASSERT(m != 0 && power > -kShortPowerLimit && power < kShortPowerLimit);
   const int lz = std::countl_zero(m);
   normal_value v{m << lz, 63 - lz};

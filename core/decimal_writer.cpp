@@ -7,6 +7,7 @@
 
 #include "contract.h"
 #include "extended.h"
+#include "force_inline.h"
 #include "power_tables.h"
 
 namespace zembra {
@@ -99,13 +100,8 @@ char* write_text(char* out, const char* text) {
 // unrolled: its exits are then predicted where one rolled exit is missed
 // every few patterns.
 #if defined(__GNUC__) || defined(__clang__)
-#define ZEMBRA_WRITER_STEP [[gnu::always_inline]] inline
 #define ZEMBRA_UNROLL_DIGIT_PAIRS _Pragma("GCC unroll 10")
-#elif defined(_MSC_VER)
-#define ZEMBRA_WRITER_STEP __forceinline
-#define ZEMBRA_UNROLL_DIGIT_PAIRS
 #else
-#define ZEMBRA_WRITER_STEP inline
 #define ZEMBRA_UNROLL_DIGIT_PAIRS
 #endif
 
@@ -119,14 +115,14 @@ struct digit_count {
 
 // "0000000" with R = 1: the digits of a value that rounds to zero at six
 // fraction digits although the estimate did not show it.
-ZEMBRA_WRITER_STEP digit_count zero_digits(char* digits) noexcept {
+ZEMBRA_FORCE_INLINE digit_count zero_digits(char* digits) noexcept {
   std::memset(digits, '0', kFractionDigits + 1);
   return {kFractionDigits + 1, 1};
 }
 
 // The text of zero and of every value the estimate shows to be below
 // 10^-7, written at once.
-ZEMBRA_WRITER_STEP char* write_zero(char* out) noexcept {
+ZEMBRA_FORCE_INLINE char* write_zero(char* out) noexcept {
   constexpr char kZeroText[] = "0.000000";
   static_assert(sizeof kZeroText - 1 == 2 + kFractionDigits);
   std::memcpy(out, kZeroText, sizeof kZeroText - 1);
@@ -136,7 +132,7 @@ ZEMBRA_WRITER_STEP char* write_zero(char* out) noexcept {
 // Estimate: R for x > 0 from its binary exponent E and its first seven
 // fraction bits t, about log10(2) * (E + t / 128). It may be one too small or
 // one too large.
-ZEMBRA_WRITER_STEP int estimate_digits_before_point(extended x) noexcept {
+ZEMBRA_FORCE_INLINE int estimate_digits_before_point(extended x) noexcept {
   const int lz = std::countl_zero(x.significand);
   const int E = (x.biased_exponent() == 0 ? 1 : x.biased_exponent()) - lz - ext::kExtBias;
   const int t = static_cast<int>((x.significand << lz) >> 56) & 0x7F;
@@ -153,7 +149,7 @@ struct scaled_value {
 // Correct: y = x * 10^(K - R), each product of the chain rounded, then k
 // from where y lies between 10^(K-1) and 10^K. The estimate may be one off
 // either way; k corrects it, y is kept. 0 <= K <= kMaxWorkedDigits.
-ZEMBRA_WRITER_STEP scaled_value scale_and_correct(extended x, int R, int K) noexcept {
+ZEMBRA_FORCE_INLINE scaled_value scale_and_correct(extended x, int R, int K) noexcept {
   ZEMBRA_ASSERT(K >= 0 && K <= kMaxWorkedDigits);
   const int m = K - R;
   ext::status st;  // no step can overflow: 10^m stays inside the extended range
@@ -170,7 +166,7 @@ ZEMBRA_WRITER_STEP scaled_value scale_and_correct(extended x, int R, int K) noex
 // Digits: the k lowest decimal digits of N, leading zeros included, with R
 // digits before the point; when N was rounded up to 10^k, "1" and k zeros
 // with R one larger. For k = 0, N is 0 or 1.
-ZEMBRA_WRITER_STEP digit_count digits_of(std::uint64_t N, int k, int R, char* digits) noexcept {
+ZEMBRA_FORCE_INLINE digit_count digits_of(std::uint64_t N, int k, int R, char* digits) noexcept {
   if (k == 0) {
     if (N == 0) return zero_digits(digits);
     digits[0] = '1';
@@ -197,7 +193,7 @@ ZEMBRA_WRITER_STEP digit_count digits_of(std::uint64_t N, int k, int R, char* di
 
 // The digits worked out for x > 0 with the estimate R, K of them with
 // 0 <= K <= kMaxWorkedDigits: correct, then digits.
-ZEMBRA_WRITER_STEP digit_count worked_digits(extended x, int R, int K, char* digits) noexcept {
+ZEMBRA_FORCE_INLINE digit_count worked_digits(extended x, int R, int K, char* digits) noexcept {
   const scaled_value s = scale_and_correct(x, R, K);
   if (s.k < 0) return zero_digits(digits);
   // y is below 2^64 here; at 2^63 and above it is already an integer. The
@@ -209,7 +205,7 @@ ZEMBRA_WRITER_STEP digit_count worked_digits(extended x, int R, int K, char* dig
 // six fraction digits (fewer from 10^34 on, none at 40 digits), or the
 // exponent layout beyond 40 digits before the point, its exponent of two to
 // four digits.
-ZEMBRA_WRITER_STEP char* lay_out(char* digits, digit_count d, char* out) noexcept {
+ZEMBRA_FORCE_INLINE char* lay_out(char* digits, digit_count d, char* out) noexcept {
   const int R = d.R;
   int count = d.count;
   const int wanted = R + kFractionDigits < kMaxDigits ? R + kFractionDigits : kMaxDigits;
