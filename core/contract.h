@@ -30,3 +30,20 @@ namespace zembra::contract {
 #else
 #define ZEMBRA_ASSERT(condition) static_cast<void>(0)
 #endif
+
+// ZEMBRA_ASSUME(condition): a precondition that is checked as ZEMBRA_ASSERT
+// checks it, and that builds without the checks hand to the optimizer
+// instead, for a fact it cannot see (a loop's largest count). A false
+// condition there is undefined behaviour, so it is used only where the
+// checked builds and the differential tests prove it.
+#if ZEMBRA_CONTRACTS_CHECKED
+#define ZEMBRA_ASSUME(condition) ZEMBRA_ASSERT(condition)
+#elif defined(__clang__)
+#define ZEMBRA_ASSUME(condition) __builtin_assume(condition)
+#elif defined(__GNUC__)
+#define ZEMBRA_ASSUME(condition) ((condition) ? static_cast<void>(0) : __builtin_unreachable())
+#elif defined(_MSC_VER)
+#define ZEMBRA_ASSUME(condition) __assume(condition)
+#else
+#define ZEMBRA_ASSUME(condition) static_cast<void>(0)
+#endif

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "contract.h"
+#include "decimal_syntax.h"
 #include "extended.h"
 #include "force_inline.h"
 #include "power_tables.h"
@@ -22,10 +23,25 @@ namespace zembra::reader {
 
 using ext::extended;
 
+// The tables reach up to 10^(kZeroScalePower - 1): a smaller power is zero.
+static_assert(decimal_syntax::kZeroScalePower == ext::kLargeTableReach);
+
 // v * 10^p for p > 0, or v / 10^q for p = -q < 0, by the three tables, each
 // step rounded; 0 < |p| < kLargeTableReach. Overflow and underflow follow
 // the extended arithmetic (st.overflow is raised).
-extended scale(extended v, std::int64_t p, ext::status& st) noexcept;
+ZEMBRA_FORCE_INLINE extended scale(extended v, std::int64_t p, ext::status& st) noexcept {
+  ZEMBRA_ASSERT(p != 0 && p > -ext::kLargeTableReach && p < ext::kLargeTableReach);
+  const bool up = p > 0;
+  const auto n = static_cast<int>(up ? p : -p);
+  const auto step = [&](extended power) {
+    v = up ? ext::mul(v, power, st) : ext::div(v, power, st);
+  };
+  if (n % 32 != 0) step(ext::pow10_small(n % 32));
+  const int r = n / 32;
+  if (r % 16 != 0) step(ext::pow10_32(r % 16));
+  if (r / 16 != 0) step(ext::pow10_512(r / 16));
+  return v;
+}
 
 // The short road, for a mantissa below 2^64 and a power below 10^512: the
 // same table steps and roundings as the general road, in straight-line code

@@ -96,14 +96,7 @@ char* write_text(char* out, const char* text) {
 
 // The steps below are forced inline into write_finite: as separate calls
 // they would pass the digits through memory, which cost an earlier split a
-// seventh of the writer's speed on random patterns. The digit loop is
-// unrolled: its exits are then predicted where one rolled exit is missed
-// every few patterns.
-#if defined(__GNUC__) || defined(__clang__)
-#define ZEMBRA_UNROLL_DIGIT_PAIRS _Pragma("GCC unroll 10")
-#else
-#define ZEMBRA_UNROLL_DIGIT_PAIRS
-#endif
+// seventh of the writer's speed on random patterns.
 
 // The digits are written into a buffer of kMaxDigits + 1 characters; their count
 // and R, the number of digits that stand before the point (zero or less when
@@ -172,10 +165,12 @@ ZEMBRA_FORCE_INLINE digit_count digits_of(std::uint64_t N, int k, int R, char* d
     digits[0] = '1';
     return {1, R + 1};
   }
+  // The bound lets the compiler unroll the digit loop, whose exits are then
+  // predicted where one rolled exit is missed every few patterns.
+  ZEMBRA_ASSUME(k >= 1 && k <= kMaxWorkedDigits + 1);
   const bool all_zero = k < 20 ? N % kPow10[k] == 0 : N == 0;  // N < 2^64 < 10^20
   // Two at a time from the right.
   int i = k;
-  ZEMBRA_UNROLL_DIGIT_PAIRS
   while (i >= 2) {
     const auto pair = static_cast<std::size_t>(N % 100) * 2;
     N /= 100;
