@@ -200,7 +200,8 @@ std::optional<std::string> utf16le_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() / 2 * 3 / 2);
   const auto unit_at = [&](std::size_t i) -> std::uint32_t {
-    return static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8u;
+    return std::uint32_t{static_cast<unsigned char>(bytes[i])} |
+           std::uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8u;
   };
   for (std::size_t i = 0; i < bytes.size(); i += 2) {
     std::uint32_t code = unit_at(i);
