@@ -196,6 +196,36 @@ TempFile::~TempFile() {
   rmdir(dir_.c_str());
 }
 
+namespace {
+
+// In the child: runs the program (under the emulator of a cross build), or
+// ends with 127 when it cannot.
+[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+#ifdef ZEMBRA_TEST_EMULATOR
+  static const char* const emulator[] = {ZEMBRA_TEST_EMULATOR};
+  for (const char* word : emulator) argv.push_back(const_cast<char*>(word));
+#endif
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// In the parent: waits for the child and reads what it wrote.
+ProcessResult WaitFor(pid_t pid, const TempFile& out, const TempFile& err) {
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  ProcessResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.out = out.Read();
+  result.err = err.Read();
+  return result;
+}
+
+}  // namespace
+
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input_path,
                          const std::vector<std::pair<std::string, std::string>>& env,
@@ -214,24 +244,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-#ifdef ZEMBRA_TEST_EMULATOR
-    static const char* const emulator[] = {ZEMBRA_TEST_EMULATOR};
-    for (const char* word : emulator) argv.push_back(const_cast<char*>(word));
-#endif
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    Exec(program, args);
   }
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  ProcessResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  result.out = out.Read();
-  result.err = err.Read();
-  return result;
+  return WaitFor(pid, out, err);
 }
 
 ProcessResult RunWithStreams(const std::string& program, const std::vector<std::string>& args,
@@ -282,24 +297,9 @@ ProcessResult RunWithStreams(const std::string& program, const std::vector<std::
     }
     if (streams.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
     setenv("LC_ALL", "C", 1);
-    std::vector<char*> argv;
-#ifdef ZEMBRA_TEST_EMULATOR
-    static const char* const emulator[] = {ZEMBRA_TEST_EMULATOR};
-    for (const char* word : emulator) argv.push_back(const_cast<char*>(word));
-#endif
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    Exec(program, args);
   }
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  ProcessResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  result.out = out.Read();
-  result.err = err.Read();
-  return result;
+  return WaitFor(pid, out, err);
 }
 
 #endif
