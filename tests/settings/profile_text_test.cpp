@@ -1,5 +1,6 @@
 // Reading and writing one key of an INI text.
 #include "profile_text.h"
+#include "utf16_text.h"
 
 #include <cctype>
 #include <optional>
@@ -130,16 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // ---- Encodings -------------------------------------------------------------
-
-// `text` in UTF-16 little-endian, with the byte-order mark first.
-std::string utf16le(std::u16string_view text) {
-  std::string bytes = "\xFF\xFE";
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
 
 TEST(ProfileUtf16, ReadAsUtf16LittleEndian) {
   EXPECT_EQ(profile_read(utf16le(u"[S]\r\nk=v\r\n"), "S", "k"), "v");

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "profile_text.h"
+#include "utf16_text.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -33,16 +34,6 @@ using namespace std::string_literals;
 
 constexpr TOptions kDefaults{};
 constexpr TOptions kAllOff{false, false, TPatternWidth::pw64};
-
-// `text` in UTF-16 little-endian, with the byte-order mark first.
-std::string utf16le(std::u16string_view text) {
-  std::string bytes = "\xFF\xFE";
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
 
 const std::string kDefaultFile = "[Zembra]\nVersion=1.1b\n[OPTION]\nOPT_01=1\nOPT_02=0\nOPT_03=1\n";
 
