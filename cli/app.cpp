@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "batch.h"
 #include "escape.h"
@@ -38,15 +40,18 @@ int convert_text(const Options& options, const std::string& text, char separator
          : ConversionErrorMessage(options.source, text, options.width, fields.error);
   // The pattern the fields show, for the anatomy.
   const WidePattern pattern = ok ? ParseWideHex(fields.hex, options.width).pattern : WidePattern{};
+  // The three fields by name, in the window's order.
+  const std::pair<std::string_view, const std::string&> named[] = {
+      {"decimal", fields.decimal}, {"hex", fields.hex}, {"memory", fields.memory}};
   if (options.json) {
     out.Write("{\"input\":");
     WriteJsonString(out, text);
-    out.Write(",\"decimal\":");
-    WriteJsonString(out, fields.decimal);
-    out.Write(",\"hex\":");
-    WriteJsonString(out, fields.hex);
-    out.Write(",\"memory\":");
-    WriteJsonString(out, fields.memory);
+    for (const auto& [name, field] : named) {
+      out.Write(",\"");
+      out.Write(name);
+      out.Write("\":");
+      WriteJsonString(out, field);
+    }
     WriteJsonResult(out, ok, pattern, options.width, message);
     return ok ? 0 : 1;
   }
@@ -56,13 +61,12 @@ int convert_text(const Options& options, const std::string& text, char separator
   }
   // Escaped as batch lines are, so no byte of the text reaches the terminal
   // as a control.
-  out.Write("decimal: ");
-  WriteEscaped(out, fields.decimal);
-  out.Write("\nhex: ");
-  WriteEscaped(out, fields.hex);
-  out.Write("\nmemory: ");
-  WriteEscaped(out, fields.memory);
-  out.Put('\n');
+  for (const auto& [name, field] : named) {
+    out.Write(name);
+    out.Write(": ");
+    WriteEscaped(out, field);
+    out.Put('\n');
+  }
   if (options.explain) WriteAnatomyLines(out, Explain(pattern, options.width), options.width);
   return 0;
 }
