@@ -21,9 +21,7 @@ char* HexToMemoryOrder(std::string_view hex, FloatFormat format, bool spaced, ch
 }
 
 std::string HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced) {
-  std::string out(static_cast<std::size_t>(MemoryOrderLength(width, spaced)), ' ');
-  HexToMemoryOrder(hex, width, spaced, out.data());
-  return out;
+  return HexToMemoryOrder(hex, FormatOfWidth(width), spaced);
 }
 
 char* MemoryOrderToHex(std::string_view text, TPatternWidth width, char* out) noexcept {
@@ -59,9 +57,7 @@ std::string MemoryOrderToHex(std::string_view text, FloatFormat format) {
 }
 
 std::string MemoryOrderToHex(std::string_view text, TPatternWidth width) {
-  char hex[kMaxDigitCount];
-  const char* end = MemoryOrderToHex(text, width, hex);
-  return end == nullptr ? std::string(text) : std::string(hex, static_cast<std::size_t>(end - hex));
+  return MemoryOrderToHex(text, FormatOfWidth(width));
 }
 
 }  // namespace zembra

@@ -36,7 +36,7 @@ char* FormatWideHex(WidePattern pattern, FloatFormat format, char* out) noexcept
 }
 
 std::string FormatWideHex(WidePattern pattern, FloatFormat format) {
-  char buffer[20];
+  char buffer[kMaxWideDigitCount];
   return std::string(buffer, FormatWideHex(pattern, format, buffer));
 }
 

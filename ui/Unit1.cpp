@@ -232,7 +232,11 @@ void TForm1::Follow(FieldSource entered, const QString& text) {
 }
 
 void TForm1::ShowAnatomy() {
-  const auto hex = SingleByteText(Edit2->text());
+  // Only a text of the pattern's length can be read; a long paste is not
+  // copied again at every keystroke.
+  const QString& text = Edit2->text();
+  const auto hex =
+      text.size() == zembra::DigitCount(CurrentWidth()) ? SingleByteText(text) : std::nullopt;
   const auto tips = hex ? zembra::ui::ExplainHexText(*hex, CurrentWidth()) : std::nullopt;
   const auto show = [&tips](TUpperEdit* field, std::string zembra::ui::AnatomyTips::*tip) {
     field->setToolTip(tips && !field->text().isEmpty() ? QString::fromStdString((*tips).*tip)

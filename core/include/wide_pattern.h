@@ -50,8 +50,9 @@ constexpr int WideMemoryOrderLength(FloatFormat format, bool spaced) noexcept {
   return WideDigitCount(format) + (spaced ? WideByteCount(format) - 1 : 0);
 }
 
-inline constexpr int kMaxWideDigitCount = 20;
-inline constexpr int kMaxWideMemoryOrderLength = 29;
+// The 80-bit format is the widest.
+inline constexpr int kMaxWideDigitCount = WideDigitCount(FloatFormat::bits80);
+inline constexpr int kMaxWideMemoryOrderLength = WideMemoryOrderLength(FloatFormat::bits80, true);
 
 // The window's widths as formats.
 constexpr FloatFormat FormatOfWidth(TPatternWidth width) noexcept {
