@@ -38,8 +38,6 @@ int convert_text(const Options& options, const std::string& text, char separator
   const std::string message =
       ok ? std::string()
          : ConversionErrorMessage(options.source, text, options.width, fields.error);
-  // The pattern the fields show, for the anatomy.
-  const WidePattern pattern = ok ? ParseWideHex(fields.hex, options.width).pattern : WidePattern{};
   // The three fields by name, in the window's order.
   const std::pair<std::string_view, const std::string&> named[] = {
       {"decimal", fields.decimal}, {"hex", fields.hex}, {"memory", fields.memory}};
@@ -52,7 +50,7 @@ int convert_text(const Options& options, const std::string& text, char separator
       out.Write("\":");
       WriteJsonString(out, field);
     }
-    WriteJsonResult(out, ok, pattern, options.width, message);
+    WriteJsonResult(out, ok, fields.pattern, options.width, message);
     return ok ? 0 : 1;
   }
   if (!ok) {
@@ -67,7 +65,8 @@ int convert_text(const Options& options, const std::string& text, char separator
     WriteEscaped(out, field);
     out.Put('\n');
   }
-  if (options.explain) WriteAnatomyLines(out, Explain(pattern, options.width), options.width);
+  if (options.explain)
+    WriteAnatomyLines(out, Explain(fields.pattern, options.width), options.width);
   return 0;
 }
 

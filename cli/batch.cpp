@@ -276,23 +276,17 @@ void BatchConverter::take_streamed(const char* data, std::size_t size) {
 }
 
 void BatchConverter::finish_json_held() {
-  const std::string entered = UpperCased(held_);
-  const FollowingTexts following =
-      FollowFieldText(options_.source, entered, options_.width, options_.spaced, separator_);
-  note(following.ok());
+  const FieldTexts fields =
+      ConvertFieldText(options_.source, held_, options_.width, options_.spaced, separator_);
+  const bool ok = fields.error == ConvertError::none;
+  note(ok);
   out_.Write("{\"input\":");
   WriteJsonString(out_, held_);
-  const std::string_view hex = options_.source == Source::hex || following.pasted_unchanged()
-                                   ? std::string_view(entered)
-                                   : following.hex();
-  write_json_fields(
-      options_.source == Source::decimal ? std::string_view(entered) : following.decimal(), hex,
-      following.memory(), nullptr);
+  write_json_fields(fields.decimal, fields.hex, fields.memory, nullptr);
   const std::string message =
-      following.ok()
-          ? std::string()
-          : ConversionErrorMessage(options_.source, held_, options_.width, following.error());
-  WriteJsonResult(out_, following.ok(), following.pattern(), options_.width, message);
+      ok ? std::string()
+         : ConversionErrorMessage(options_.source, held_, options_.width, fields.error);
+  WriteJsonResult(out_, ok, fields.pattern, options_.width, message);
 }
 
 void BatchConverter::finish_json_streamed() {

@@ -98,6 +98,7 @@ FieldTexts ConvertFieldText(FieldSource source, std::string_view text, FloatForm
       FollowFieldText(source, entered, format, spaced, decimal_separator);
   FieldTexts fields;
   fields.error = following.error();
+  fields.pattern = following.pattern();
   fields.decimal = source == FieldSource::decimal ? entered : std::string(following.decimal());
   if (source == FieldSource::hex || following.pasted_unchanged()) {
     fields.hex = entered;

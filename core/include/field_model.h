@@ -44,6 +44,7 @@ struct FieldTexts {
   std::string hex;                          // the hexadecimal field
   std::string memory;                       // the memory-order field
   ConvertError error = ConvertError::none;  // why the entered text did not convert
+  WidePattern pattern{};                    // the pattern the fields show, when converted
 };
 
 // The texts of all three fields after `text` enters the field named by
