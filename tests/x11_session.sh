@@ -13,6 +13,8 @@
 #                              window titled Zembra
 #   x11_expect_exit_0          waits for $gui to end (after Alt+F4) and fails
 #                              unless its exit code is 0
+#   clipboard                  prints the clipboard's text (empty after 5 s
+#                              without an answer)
 
 fail_prefix=
 pids=()
@@ -82,3 +84,5 @@ x11_expect_exit_0() {
   status=$?
   [ "$status" -eq 0 ] || fail "exit status $status$([ "$status" -gt 128 ] && echo " (signal $((status - 128)))")"
 }
+
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }

@@ -50,18 +50,6 @@ QString Decimal(qsizetype size, char last) {
   return text;
 }
 
-// A memory dump "00 01 02 ... FF 00 ...", `size` characters; its first byte
-// is `first`. Too long to be a pattern, so it is pasted as it is.
-QString Dump(qsizetype size, int first) {
-  QString dump;
-  dump.reserve(size + 3);
-  for (int i = first; dump.size() < size; ++i) {
-    dump += QString::number(i % 256, 16).rightJustified(2, u'0').toUpper() + u' ';
-  }
-  dump.truncate(size);
-  return dump;
-}
-
 void Row(const char* what, qsizetype size, double window_ms, double core_ms, double field_ms) {
   std::printf(
       "%-34s %10lld chars: window %9.1f ms   conversion alone %8.2f ms   field alone %9.1f ms\n",
@@ -105,7 +93,9 @@ int main(int argc, char* argv[]) {
   // A clipboard text pasted reversed into Edit2.
   std::vector<double> paste_ms;
   for (const qsizetype size : {qsizetype(6'710'886) / scale, qsizetype(67'108'864) / scale}) {
-    const QString dumps[2] = {Dump(size, 0), Dump(size, 1)};
+    // Memory dumps too long to be a pattern, so they are pasted as they
+    // are; the two differ in their first byte.
+    const QString dumps[2] = {MemoryDumpText(size), MemoryDumpText(size, 1)};
     const std::string bytes = dumps[0].toStdString();
     form.Edit2->setFocus();
     const double window = MedianMs(

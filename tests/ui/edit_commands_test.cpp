@@ -538,11 +538,7 @@ void EditCommandsTest::pasteIntoFullFieldChangesNothing() {
 
 void EditCommandsTest::hugeClipboardText() {
   // A memory dump of 4 MiB: "00 01 02 ... " over and over.
-  QString dump;
-  dump.reserve(4 << 20);
-  for (int i = 0; dump.size() < (4 << 20); ++i) {
-    dump += QString::number(i % 256, 16).rightJustified(2, u'0').toUpper() + u' ';
-  }
+  const QString dump = MemoryDumpText(4 << 20);
   FormFixture f;
   QVERIFY(f.Show());
   FormFixture::Type(f->Edit2, QStringLiteral("40000000"));

@@ -53,11 +53,11 @@ class FormFixture {
 };
 
 // A memory dump as a clipboard text: "00 01 02 ... FF 00 ...", `size`
-// characters.
-inline QString MemoryDumpText(qsizetype size) {
+// characters, its first byte `first`.
+inline QString MemoryDumpText(qsizetype size, int first = 0) {
   QString dump;
   dump.reserve(size + 3);
-  for (int i = 0; dump.size() < size; ++i) {
+  for (int i = first; dump.size() < size; ++i) {
     dump += QString::number(i % 256, 16).rightJustified(2, u'0').toUpper() + u' ';
   }
   dump.truncate(size);

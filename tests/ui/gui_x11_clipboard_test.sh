@@ -15,7 +15,6 @@ program=$1
 x11_require Xvfb openbox xdotool xclip
 x11_work_folder
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 # The clipboard once it holds `$1`, or what it holds after ten seconds: the
 # keys sent before may not have been handled yet when xclip asks. Each read
 # gives up after half a second, so that an owner that does not answer stalls
@@ -45,7 +44,7 @@ xdotool key ctrl+v
 hex=
 for _ in $(seq 60); do
   xdotool key Tab ctrl+c
-  hex=$(clip)
+  hex=$(clipboard)
   [ "$hex" = 3FC00000 ] && break
   xdotool key shift+Tab
   sleep 0.5

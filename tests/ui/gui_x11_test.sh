@@ -41,11 +41,11 @@ x11_start_window "$work/zembra-gui"
 xdotool type --delay 40 '1.5'
 xdotool key Tab ctrl+c
 sleep 0.3
-hex=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
+hex=$(clipboard)
 [ "$hex" = 3FC00000 ] || fail "Edit2 holds '$hex', expected 3FC00000"
 xdotool key Tab ctrl+c
 sleep 0.3
-memory=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
+memory=$(clipboard)
 [ "$memory" = 0000C03F ] || fail "Edit3 holds '$memory', expected 0000C03F"
 
 # The client window's absolute corner, less the frame's left and top edges.
@@ -64,7 +64,6 @@ if [ -n "$screenshot" ]; then
 fi
 
 # ---- The edit menu from the keyboard -------------------------------------
-clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 set_clipboard() { printf "$1" | xclip -selection clipboard >/dev/null 2>&1; sleep 0.2; }
 # The focused field's text, through the X11 selection; <none> when empty.
 field() {
