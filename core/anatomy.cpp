@@ -509,25 +509,26 @@ Anatomy Explain(WidePattern pattern, FloatFormat format) {
         ++exponent;
       }
       a.exact = minus + exact::scientific_string(digits, exponent);
+      // No reader makes a pseudo-denormal (it gives the normal encoding of
+      // the same value), so no text reads back to one.
+      if (f.value_class == FloatClass::pseudo_denormal) break;
       const exact::decimal s = shortest_between(n, f.m % 2 == 0);
       a.shortest = minus + exact::shortest_form(
                                s.digits, s.exponent,
                                exponent == 0 ? std::string_view(digits) : std::string_view{});
-      if (f.value_class != FloatClass::pseudo_denormal) {
-        // Searched on the magnitude: the reader applies the sign last.
-        WidePattern magnitude = pattern;
-        if (wide) {
-          magnitude.hi &= 0x7FFF;
-        } else {
-          magnitude.lo &= ~(std::uint64_t{1} << (fmt.total_bits - 1));
-        }
-        while (digits.size() > 1 && digits.back() == '0') {
-          digits.pop_back();
-          ++exponent;
-        }
-        const auto r = shortest_for_reader({digits, exponent}, reader_probe(magnitude, format));
-        if (r) a.roundtrip = minus + *r;
+      // Searched on the magnitude: the reader applies the sign last.
+      WidePattern magnitude = pattern;
+      if (wide) {
+        magnitude.hi &= 0x7FFF;
+      } else {
+        magnitude.lo &= ~(std::uint64_t{1} << (fmt.total_bits - 1));
       }
+      while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+      }
+      const auto r = shortest_for_reader({digits, exponent}, reader_probe(magnitude, format));
+      if (r) a.roundtrip = minus + *r;
       break;
     }
   }

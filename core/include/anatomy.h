@@ -56,7 +56,8 @@ struct Anatomy {
   // ties to even) reads back to this pattern; of several of that length the
   // one nearest the exact value, an exact tie to the even last digit.
   // Written like std::to_chars' shortest form with an upper-case E.
-  // None for infinities, NaNs and the invalid 80-bit encodings.
+  // None for infinities, NaNs and the 80-bit encodings no reader makes
+  // (pseudo-denormals, unnormals, pseudo-infinities and pseudo-NaNs).
   std::optional<std::string> shortest;
   // The shortest text, in the same form, that this program's reader
   // (DecimalToWidePattern) reads back to this pattern, the one nearest the

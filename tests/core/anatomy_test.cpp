@@ -104,20 +104,26 @@ TEST(Anatomy, ShortestAndRoundtrip) {
   }
 }
 
-TEST(Anatomy, NoDecimalForInfinitiesNaNsAndInvalidEncodings) {
+TEST(Anatomy, NoDecimalForInfinitiesNaNsAndEncodingsNoReaderMakes) {
   for (const auto& [format, hex] : {std::pair{f32, "7F800000"},
                                     {f32, "FFC00001"},
                                     {f16, "7C01"},
                                     {f80, "7FFF8000000000000000"},
-                                    {f80, "3FFF0000000000000000"}}) {
+                                    // unnormal
+                                    {f80, "3FFF0000000000000000"},
+                                    // pseudo-infinity, pseudo-NaN
+                                    {f80, "7FFF0000000000000000"},
+                                    {f80, "FFFF4000000000000001"},
+                                    // pseudo-denormals: a value, but the
+                                    // reader gives the normal encoding
+                                    {f80, "00008000000000000000"},
+                                    {f80, "80008000000000000001"}}) {
     const Anatomy a = explain(format, hex);
     EXPECT_FALSE(a.shortest) << hex;
     EXPECT_FALSE(a.roundtrip) << hex;
   }
-  // A pseudo-denormal has a value, but the reader never makes one.
-  const Anatomy a = explain(f80, "00008000000000000000");
-  EXPECT_EQ(a.shortest.value_or("none"), "3.3621031431120935063E-4932");
-  EXPECT_FALSE(a.roundtrip);
+  // The pseudo-denormal's exact value is still given.
+  EXPECT_EQ(explain(f80, "00008000000000000000").exact.substr(0, 22), "3.36210314311209350626");
 }
 
 TEST(Anatomy, FieldsAndClass) {
