@@ -9,11 +9,12 @@
 #include "options.h"
 #include "pattern_width.h"
 #include "wide_pattern.h"
+#include "zembra/version.h"
 
 namespace zembra::cli {
 
 inline constexpr std::string_view kProgramName = "zembra-cli";
-inline constexpr std::string_view kVersion = "1.1b";
+inline constexpr std::string_view kVersion = kVersionText;
 
 std::string HelpText();
 

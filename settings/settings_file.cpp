@@ -15,13 +15,13 @@
 #include "profile_bool.h"
 #include "profile_file.h"
 #include "profile_text.h"
+#include "zembra/version.h"
 
 namespace zembra {
 namespace {
 
 constexpr std::string_view kOptionSection = "OPTION";
 constexpr std::string_view kVersionSection = "Zembra";
-constexpr std::string_view kVersionText = "1.1b";
 
 #if defined(Q_OS_LINUX)
 // Where the running executable now lies: the link /proc/self/exe follows the

@@ -44,7 +44,7 @@ QString SettingsFilePath();
 TOptions LoadOptions();  // from SettingsFilePath()
 TOptions LoadOptions(const QString& path);
 
-// Writes, in this order, Version "1.1b" of the section Zembra, then OPT_01,
+// Writes, in this order, kVersionText of the section Zembra, then OPT_01,
 // OPT_02 and OPT_03 of the section OPTION ("1" true, "0" false; OPT_03 "1"
 // for pw32). Each write is its own atomic save; the first that fails throws
 // Exception with "<full path> に書き込めません", the writes after it are not

@@ -1,7 +1,8 @@
 // The entry point: the application, its title, its desktop identity and
 // icon, the one window, the event loop. The program ends with exit code 0 in
 // every case, except when the window system cannot be reached at all: then
-// it says so and ends with 1.
+// it says so and ends with 1. --help and --version print their text and end
+// before any window.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "Unit1.h"
 #include "error_box.h"
+#include "program_info.h"
 #include "session_platform.h"
 
 namespace {
@@ -48,6 +50,11 @@ void FatalAtStart(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // --help and --version answer before Qt starts: no window, no display.
+  if (const auto info = zembra::ui::RequestedProgramInfo(argc, argv);
+      info != zembra::ui::ProgramInfo::none) {
+    return zembra::ui::PrintProgramInfo(info);
+  }
 #if defined(SIGXFSZ)
   // Under a file-size limit a write past it would kill the program with
   // SIGXFSZ, options lost and no word said; ignored, the write fails with
