@@ -21,16 +21,18 @@
 #include <QWindow>
 
 #include "anatomy_tips.h"
+#include "edit_commands.h"
 #include "error_box.h"
-#include "field_model.h"
+#include "field_entry.h"
 #include "field_text.h"
+#include "options_menu.h"
 #include "settings_file.h"
 #include "window_frame.h"
 
-using zembra::FieldSource;
+namespace form = zembra::form;
+using form::EditCommand;
+using form::Field;
 using zembra::TPatternWidth;
-using zembra::ui::FieldText;
-using zembra::ui::SingleByteText;
 
 namespace {
 
@@ -41,75 +43,74 @@ bool AskClipboardHasText() {
   return data != nullptr && data->hasText();
 }
 
-// The reversed paste of a clipboard text. A text with a character that has no
-// single byte cannot be a memory dump; it is pasted as it is.
-QString ReversedPaste(const QString& text, TPatternWidth width) {
-  // Only a text of exactly the pattern's digits, blanks aside, is reversed;
-  // any other is pasted as it is, without a copy.
-  qsizetype kept = 0;
-  for (const QChar c : text) kept += c != u' ' ? 1 : 0;
-  if (kept != zembra::DigitCount(width)) return text;
-  const auto bytes = SingleByteText(text);
-  return bytes ? FieldText(zembra::ReversedPasteText(*bytes, width)) : text;
+std::u16string_view Utf16(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-// What the edit commands' enable rules look at: the focused field and the
-// clipboard.
-struct FieldState {
-  bool editable;   // not the read-only memory-order field
-  bool hex_field;  // the field the reversed paste writes
-  bool can_undo;
-  bool selected;
-  bool has_text;
-  bool clipboard_text;
-};
+QString FromUtf16(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
 
-// One row of the edit menu and its twin in the context menu.
-struct EditCommand {
-  QAction* TForm1::*item;  // in the edit menu, from the form file
-  QAction* TForm1::*twin;  // in the context menu, made from the item
-  const char* twin_name;
-  void (TForm1::*handler)();             // null for a separator
-  bool (*enabled)(const FieldState& f);  // null for a separator
+// The items of one row of the edit menu: in the edit menu (from the form
+// file) and its twin in the context menu (made from the item), in the rows'
+// order.
+struct EditItems {
+  QAction* TForm1::*item;
+  QAction* TForm1::*twin;
 };
+constexpr EditItems kEditItems[] = {
+    {&TForm1::Undo1, &TForm1::Undo2},
+    {&TForm1::N8, &TForm1::N10},
+    {&TForm1::Cut1, &TForm1::Cut2},
+    {&TForm1::Copy1, &TForm1::Copy2},
+    {&TForm1::Paste1, &TForm1::Paste2},
+    {&TForm1::PasteSpecial1, &TForm1::PasteSpecial2},
+    {&TForm1::Delete1, &TForm1::Delete2},
+    {&TForm1::N9, &TForm1::N11},
+    {&TForm1::SelectAll1, &TForm1::SelectAll2},
+};
+static_assert(std::size(kEditItems) == form::kEditMenu.size());
 
-// The edit menu and the context menu, top to bottom.
-constexpr EditCommand kEditCommands[] = {
-    {&TForm1::Undo1, &TForm1::Undo2, "Undo2", &TForm1::Undo1Click,
-     [](const FieldState& f) { return f.editable && f.can_undo; }},
-    {&TForm1::N8, &TForm1::N10, "N10", nullptr, nullptr},
-    {&TForm1::Cut1, &TForm1::Cut2, "Cut2", &TForm1::Cut1Click,
-     [](const FieldState& f) { return f.editable && f.selected; }},
-    {&TForm1::Copy1, &TForm1::Copy2, "Copy2", &TForm1::Copy1Click,
-     [](const FieldState& f) { return f.selected; }},
-    {&TForm1::Paste1, &TForm1::Paste2, "Paste2", &TForm1::Paste1Click,
-     [](const FieldState& f) { return f.editable && f.clipboard_text; }},
-    {&TForm1::PasteSpecial1, &TForm1::PasteSpecial2, "PasteSpecial2", &TForm1::PasteSpecial1Click,
-     [](const FieldState& f) { return f.hex_field && f.clipboard_text; }},
-    {&TForm1::Delete1, &TForm1::Delete2, "Delete2", &TForm1::Delete1Click,
-     [](const FieldState& f) { return f.editable && f.selected; }},
-    {&TForm1::N9, &TForm1::N11, "N11", nullptr, nullptr},
-    {&TForm1::SelectAll1, &TForm1::SelectAll2, "SelectAll2", &TForm1::SelectAll1Click,
-     [](const FieldState& f) { return f.has_text; }},
-};
+// The handler behind a command.
+void (TForm1::*HandlerOf(EditCommand command))() {
+  switch (command) {
+    case EditCommand::undo:
+      return &TForm1::Undo1Click;
+    case EditCommand::cut:
+      return &TForm1::Cut1Click;
+    case EditCommand::copy:
+      return &TForm1::Copy1Click;
+    case EditCommand::paste:
+      return &TForm1::Paste1Click;
+    case EditCommand::reversed_paste:
+      return &TForm1::PasteSpecial1Click;
+    case EditCommand::erase:
+      return &TForm1::Delete1Click;
+    case EditCommand::select_all:
+      return &TForm1::SelectAll1Click;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 void TForm1::BuildEditMenus() {
-  for (const EditCommand& command : kEditCommands) {
-    QAction* item = this->*command.item;
+  for (std::size_t i = 0; i < form::kEditMenu.size(); ++i) {
+    const form::EditMenuRow& row = form::kEditMenu[i];
+    QAction* item = this->*kEditItems[i].item;
     auto* twin = new QAction(this);
-    twin->setObjectName(QString::fromLatin1(command.twin_name));
+    twin->setObjectName(
+        QString::fromLatin1(row.twin.data(), static_cast<qsizetype>(row.twin.size())));
     twin->setSeparator(item->isSeparator());
     twin->setText(item->text());
     twin->setShortcut(item->shortcut());
     twin->setShortcutVisibleInContextMenu(item->isShortcutVisibleInContextMenu());
-    this->*command.twin = twin;
+    this->*kEditItems[i].twin = twin;
     N7->addAction(item);
     PopupMenu1->addAction(twin);
-    if (command.handler != nullptr) {
-      connect(item, &QAction::triggered, this, Guarded(command.handler));
-      connect(twin, &QAction::triggered, this, Guarded(command.handler));
+    if (row.command) {
+      connect(item, &QAction::triggered, this, Guarded(HandlerOf(*row.command)));
+      connect(twin, &QAction::triggered, this, Guarded(HandlerOf(*row.command)));
     }
   }
 }
@@ -135,16 +136,6 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
 
   for (TUpperEdit* field : {Edit1, Edit2, Edit3}) field->installEventFilter(this);
 
-  // Screen readers name each field by its label's caption.
-  Edit1->setAccessibleName(Label1->text());
-  Edit1->setAccessibleDescription(QStringLiteral("値を10進数で表した文字列"));
-  Edit2->setAccessibleName(Label2->text());
-  Edit2->setAccessibleDescription(
-      QStringLiteral("IEEE 754 のビットパターン、16進数で上位の桁から"));
-  Edit3->setAccessibleName(Label3->text());
-  Edit3->setAccessibleDescription(
-      QStringLiteral("パターンのバイト列、リトルエンディアンのメモリ上の順序、読み取り専用"));
-
   connect(Edit1, &TUpperEdit::textChanged, this, Guarded(&TForm1::Edit1Change));
   connect(Edit2, &TUpperEdit::textChanged, this, Guarded(&TForm1::Edit2Change));
   connect(ontop1, &QAction::triggered, this, Guarded(&TForm1::ontop1Click));
@@ -164,13 +155,13 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   ReadDecimalSeparator();
 
   // The options, applied before the native window exists.
-  const zembra::TOptions options = zembra::LoadOptions(SettingsPath());
-  ontop1->setChecked(options.OnTop);
-  space1->setChecked(options.SpaceSeparated);
-  modefl->setChecked(options.Width == TPatternWidth::pw32);
-  modedo->setChecked(!modefl->isChecked());
-  if (modedo->isChecked()) Edit2->setTypingLimit(zembra::DigitCount(TPatternWidth::pw64));
-  ApplyStayOnTop(ontop1->isChecked());
+  const form::CheckMarks marks = form::CheckMarksOf(zembra::LoadOptions(SettingsPath()));
+  ontop1->setChecked(marks.ontop1);
+  space1->setChecked(marks.space1);
+  modefl->setChecked(marks.modefl);
+  modedo->setChecked(marks.modedo);
+  Edit2->setTypingLimit(form::TypingLimitOf(form::WidthOf(marks)));
+  zembra::ui::SetStayOnTop(this, ontop1->isChecked());
 
   Edit1->setFocus(Qt::OtherFocusReason);
 }
@@ -191,43 +182,28 @@ bool TForm1::Focused(const QWidget* field) const {
   return focus == field;
 }
 
+form::CheckMarks TForm1::Marks() const {
+  return {ontop1->isChecked(), space1->isChecked(), modefl->isChecked(), modedo->isChecked()};
+}
+
 TPatternWidth TForm1::CurrentWidth() const {
-  return modefl->isChecked() ? TPatternWidth::pw32 : TPatternWidth::pw64;
+  return form::WidthOf(Marks());
 }
 
 void TForm1::Edit1Change() {
-  if (Focused(Edit1)) Follow(FieldSource::decimal, Edit1->text());
+  if (Focused(Edit1)) Follow(Field::decimal, Edit1->text());
 }
 
 void TForm1::Edit2Change() {
-  if (Focused(Edit2)) Follow(FieldSource::hex, Edit2->text());
+  if (Focused(Edit2)) Follow(Field::hex, Edit2->text());
 }
 
-void TForm1::Follow(FieldSource entered, const QString& text) {
-  const TPatternWidth width = CurrentWidth();
-  const bool spaced = space1->isChecked();
-  // Only what can convert is copied as single bytes: a decimal text is
-  // refused at its first character no number holds, a hexadecimal text of
-  // the wrong length at once; a character that has no single byte belongs to
-  // no number and no pattern.
-  bool readable = false;
-  zembra::ConvertError refusal = zembra::ConvertError::not_a_number;
-  if (entered == FieldSource::decimal) {
-    readable = zembra::ui::DecimalBytesInto(text, decimal_separator_, bytes_);
-  } else if (text.size() == zembra::DigitCount(width)) {
-    if (auto hex = SingleByteText(text)) {
-      bytes_ = std::move(*hex);
-      readable = true;
-    }
-  } else {
-    refusal = zembra::ConvertError::wrong_length;
-  }
-  const zembra::FollowingTexts following =
-      readable ? zembra::FollowFieldText(entered, bytes_, width, spaced, decimal_separator_)
-               : zembra::FollowReading(entered, {0, refusal}, width, spaced);
-  if (entered != FieldSource::decimal) Edit1->SetText(FieldText(following.decimal()));
-  if (entered != FieldSource::hex) Edit2->SetText(FieldText(following.hex()));
-  Edit3->SetText(FieldText(following.memory()));
+void TForm1::Follow(Field entered, const QString& text) {
+  const zembra::FollowingTexts following = form::FollowEntry(
+      entered, Utf16(text), CurrentWidth(), space1->isChecked(), decimal_separator_, bytes_);
+  if (entered != Field::decimal) Edit1->SetText(zembra::ui::FieldText(following.decimal()));
+  if (entered != Field::hex) Edit2->SetText(zembra::ui::FieldText(following.hex()));
+  Edit3->SetText(zembra::ui::FieldText(following.memory()));
   ShowAnatomy();
 }
 
@@ -235,8 +211,9 @@ void TForm1::ShowAnatomy() {
   // Only a text of the pattern's length can be read; a long paste is not
   // copied again at every keystroke.
   const QString& text = Edit2->text();
-  const auto hex =
-      text.size() == zembra::DigitCount(CurrentWidth()) ? SingleByteText(text) : std::nullopt;
+  const auto hex = text.size() == zembra::DigitCount(CurrentWidth())
+                       ? zembra::ui::SingleByteText(text)
+                       : std::nullopt;
   const auto tips = hex ? zembra::ui::ExplainHexText(*hex, CurrentWidth()) : std::nullopt;
   const auto show = [&tips](TUpperEdit* field, std::string zembra::ui::AnatomyTips::*tip) {
     field->setToolTip(tips && !field->text().isEmpty() ? QString::fromStdString((*tips).*tip)
@@ -249,7 +226,7 @@ void TForm1::ShowAnatomy() {
 
 // The menu has already turned the check mark over when these run.
 void TForm1::ontop1Click() {
-  ApplyStayOnTop(ontop1->isChecked());
+  zembra::ui::SetStayOnTop(this, ontop1->isChecked());
 }
 
 // The check mark is the option; the next memory-order text follows it.
@@ -266,21 +243,14 @@ void TForm1::modedoClick() {
 // Edit2's limit tells the width in force before the click: the check marks
 // already show the new one.
 void TForm1::SetWidth(TPatternWidth width) {
-  const int digits = zembra::DigitCount(width);
-  if (Edit2->typingLimit() == digits) return;
-  Edit2->setTypingLimit(digits);
-  Edit1->SetText({});
-  Edit2->SetText({});
-  Edit3->SetText({});
-  ShowAnatomy();
+  const bool changed = form::SwitchWidth(
+      Edit2->typingLimit(), width, [this](int limit) { Edit2->setTypingLimit(limit); },
+      [this](Field field) { EditOf(field)->SetText({}); });
+  if (changed) ShowAnatomy();
 }
 
 void TForm1::FormClose() {
-  zembra::TOptions options;
-  options.OnTop = ontop1->isChecked();
-  options.SpaceSeparated = space1->isChecked();
-  options.Width = modefl->isChecked() ? TPatternWidth::pw32 : TPatternWidth::pw64;
-  zembra::SaveOptions(options, SettingsPath());
+  zembra::SaveOptions(form::OptionsOf<zembra::TOptions>(Marks()), SettingsPath());
 }
 
 QString TForm1::SettingsPath() const {
@@ -292,44 +262,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->setAccepted(RunGuarded([this] { FormClose(); }));
 }
 
-void TForm1::ApplyStayOnTop(bool on_top) {
-  Qt::WindowFlags flags = windowFlags();
-  flags.setFlag(Qt::WindowStaysOnTopHint, on_top);
-  if (flags == windowFlags()) return;
-  if (QWindow* native = windowHandle()) {
-    // In place: QWidget::setWindowFlags would hide and re-create the window.
-    overrideWindowFlags(flags);
-    native->setFlags(flags);
-  } else {
-    setWindowFlags(flags);
-  }
-}
-
-void TForm1::CentreOnPrimaryScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  centred_outer_size_ = frameGeometry().size();
-  move(zembra::ui::CentredTopLeft(screen->geometry(), centred_outer_size_));
-}
-
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!centred_ && !event->spontaneous()) {
-    centred_ = true;
-    CentreOnPrimaryScreen();
-  }
+  if (!event->spontaneous()) centring_.Shown(*this);
 }
 
 bool TForm1::event(QEvent* event) {
-  // The frame is known only once the window manager has framed the window;
-  // if it changed the outer size the first centring assumed, centre again.
-  if (event->type() == QEvent::WindowActivate && centred_ && centred_outer_size_.isValid() &&
-      frameGeometry().size() != centred_outer_size_) {
-    CentreOnPrimaryScreen();
-    centred_outer_size_ = QSize();  // once
-  } else if (event->type() == QEvent::WindowActivate) {
-    centred_outer_size_ = QSize();
-  }
+  if (event->type() == QEvent::WindowActivate) centring_.Activated(*this);
   return QMainWindow::event(event);
 }
 
@@ -342,6 +281,18 @@ void TForm1::ReadDecimalSeparator() {
   decimal_separator_ = zembra::ui::DecimalSeparatorOf(QLocale());
 }
 
+TUpperEdit* TForm1::EditOf(Field field) const {
+  switch (field) {
+    case Field::decimal:
+      return Edit1;
+    case Field::hex:
+      return Edit2;
+    case Field::memory:
+      return Edit3;
+  }
+  return nullptr;
+}
+
 TUpperEdit* TForm1::FocusedField() const {
   for (TUpperEdit* field : {Edit1, Edit2, Edit3}) {
     if (Focused(field)) return field;
@@ -351,16 +302,20 @@ TUpperEdit* TForm1::FocusedField() const {
 
 void TForm1::N7Click() {
   if (const TUpperEdit* field = FocusedField()) {
-    const FieldState state{field != Edit3,           field == Edit2,
-                           field->isUndoAvailable(), field->hasSelectedText(),
-                           !field->text().isEmpty(), ClipboardHasText()};
-    for (const EditCommand& command : kEditCommands) {
-      if (command.enabled != nullptr) (this->*command.item)->setEnabled(command.enabled(state));
+    const form::FieldState state{field == Edit1   ? Field::decimal
+                                 : field == Edit2 ? Field::hex
+                                                  : Field::memory,
+                                 field->isUndoAvailable(), field->hasSelectedText(),
+                                 !field->text().isEmpty(), ClipboardHasText()};
+    for (std::size_t i = 0; i < form::kEditMenu.size(); ++i) {
+      if (const auto command = form::kEditMenu[i].command) {
+        (this->*kEditItems[i].item)->setEnabled(form::CommandEnabled(*command, state));
+      }
     }
   }
   // Without a focused field the items keep their flags; the twins follow them.
-  for (const EditCommand& command : kEditCommands) {
-    (this->*command.twin)->setEnabled((this->*command.item)->isEnabled());
+  for (const EditItems& items : kEditItems) {
+    (this->*items.twin)->setEnabled((this->*items.item)->isEnabled());
   }
 }
 
@@ -392,7 +347,8 @@ bool TForm1::ClipboardHasText() {
 void TForm1::PasteSpecial1Click() {
   if (!ClipboardHasText()) return;
   const QString text = TUpperEdit::ClipboardText(QClipboard::Clipboard);
-  Edit2->SetText(ReversedPaste(text, CurrentWidth()));
+  const auto reversed = form::ReversedPaste(Utf16(text), CurrentWidth());
+  Edit2->SetText(reversed ? FromUtf16(*reversed) : text);
 }
 
 void TForm1::Delete1Click() {

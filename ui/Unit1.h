@@ -9,9 +9,9 @@
 //     lets it go on because Edit1 has the focus.
 //  2. It reads the width from the check marks of modefl and modedo (32-bit),
 //     space1 and the locale's decimal separator.
-//  3. The field model (core/include/field_model.h) reads "1.5" and gives the texts
-//     the two other fields follow with: "3FC00000" and "0000C03F" ("00 00 C0
-//     3F" while space1 is checked).
+//  3. The form logic (form/field_entry.h, over core/include/field_model.h)
+//     reads "1.5" and gives the texts the two other fields follow with:
+//     "3FC00000" and "0000C03F" ("00 00 C0 3F" while space1 is checked).
 //  4. "3FC00000" is written into Edit2. Edit2Change runs inside that write
 //     and stops at its focus guard. Then "0000C03F" is written into Edit3.
 //  5. Each field's tooltip is written from the anatomy of the pattern Edit2
@@ -28,9 +28,11 @@
 #include <QSize>
 #include <QString>
 
-#include "field_model.h"
+#include "field_entry.h"
+#include "options_menu.h"
 #include "pattern_width.h"
 #include "ui_Unit1.h"
+#include "window_frame.h"
 
 class QAction;
 class QCloseEvent;
@@ -100,6 +102,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   bool Focused(const QWidget* field) const;
   // The focused field, looked for in the order Edit1, Edit2, Edit3.
   TUpperEdit* FocusedField() const;
+  TUpperEdit* EditOf(zembra::form::Field field) const;
   // The item whose shortcut is `keys`: the context menu's first, then the
   // main menu's; null when neither has one.
   QAction* ShortcutItem(const QKeySequence& keys) const;
@@ -109,6 +112,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // F10 pressed in a field: the menu bar's keyboard navigation, as on the
   // native platform.
   bool TakeMenuBarKey(QEvent* event);
+  zembra::form::CheckMarks Marks() const;
   zembra::TPatternWidth CurrentWidth() const;
   // The width items' handler: a change of width limits Edit2 to the new
   // number of digits and empties the three fields.
@@ -116,8 +120,8 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // Both edit menus from the edit commands' table.
   void BuildEditMenus();
   // The change of the field `entered` to `text` (as it holds it): the other
-  // fields take what the field model gives, in field order.
-  void Follow(zembra::FieldSource entered, const QString& text);
+  // fields take what the form logic gives, in field order.
+  void Follow(zembra::form::Field entered, const QString& text);
   // Whether the clipboard holds text, as last known: asked once, then each
   // time the clipboard changes.
   bool ClipboardHasText();
@@ -125,8 +129,6 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // holds, on each field that is not empty; none while Edit2 holds no whole
   // pattern.
   void ShowAnatomy();
-  void ApplyStayOnTop(bool on_top);
-  void CentreOnPrimaryScreen();
   void ReadDecimalSeparator();
 
   // Runs a handler; an exception that escapes it is shown in the error box
@@ -145,6 +147,5 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // change, so that a key typed into a long text allocates nothing.
   std::string bytes_;
   QWidget* last_field_ = nullptr;  // the field that last took the focus
-  bool centred_ = false;
-  QSize centred_outer_size_;  // the outer size the first centring used
+  zembra::ui::ScreenCentring centring_;
 };

@@ -1,17 +1,17 @@
 #include "error_box.h"
 
+#include <string>
+
 #include <QGuiApplication>
 #include <QMessageBox>
+
+#include "error_text.h"
 
 namespace zembra::ui {
 
 QString ErrorBoxText(std::string_view utf8_message) {
-  QString text =
-      QString::fromUtf8(utf8_message.data(), static_cast<qsizetype>(utf8_message.size()));
-  if (!utf8_message.empty() && static_cast<unsigned char>(utf8_message.back()) > '.') {
-    text += u'.';
-  }
-  return text;
+  const std::string text = form::ErrorBoxText(utf8_message);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void ShowErrorBox(QWidget* parent, const QString& text) {

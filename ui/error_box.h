@@ -9,10 +9,9 @@ class QWidget;
 
 namespace zembra::ui {
 
-// The text the box shows for an error message (UTF-8): the message, with "."
-// appended when it is not empty and its last byte is greater than "." (so a
-// message ending in a letter, a digit or any multi-byte character gets one;
-// one ending in ".", a blank, "!", ")", "," or "-" does not).
+// The text the box shows for an error message (UTF-8), by the rule of
+// form/error_text.h: "." appended unless the message is empty or ends in "."
+// or a byte below it.
 QString ErrorBoxText(std::string_view utf8_message);
 
 // Shows `text` in a box captioned with the application's display name
