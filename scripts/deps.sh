@@ -17,7 +17,7 @@ zembra_install_missing() {
 }
 
 ZEMBRA_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-                       fonts-ipafont-gothic)
+                       libxcb1-dev fonts-ipafont-gothic)
 ZEMBRA_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev xvfb xauth
                       openbox x11-utils xdotool xclip python3
                       imagemagick)

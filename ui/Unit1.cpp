@@ -14,13 +14,15 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLocale>
-#include <QMimeData>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QWindow>
 
 #include "anatomy_tips.h"
+#include "clipboard_reader.h"
 #include "edit_commands.h"
 #include "error_box.h"
 #include "field_entry.h"
@@ -33,15 +35,10 @@ namespace form = zembra::form;
 using form::EditCommand;
 using form::Field;
 using zembra::TPatternWidth;
+using zembra::ui::ClipboardReader;
+using zembra::ui::TextOffer;
 
 namespace {
-
-// The clipboard holds something the system offers as plain text. Asks the
-// clipboard's owner, so it may wait for another program.
-bool AskClipboardHasText() {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-  return data != nullptr && data->hasText();
-}
 
 std::u16string_view Utf16(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -145,11 +142,10 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   connect(N7, &QMenu::aboutToShow, this, Guarded(&TForm1::N7Click));
   connect(PopupMenu1, &QMenu::aboutToShow, this, Guarded(&TForm1::N7Click));
 
-  // Whether the clipboard holds text is asked when it changes, not when a
-  // menu or a shortcut needs it: a program that owns the clipboard and does
-  // not answer then holds up no command but the paste itself.
-  connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-    if (mode == QClipboard::Clipboard) clipboard_has_text_ = AskClipboardHasText();
+  // Whether the clipboard holds text is learnt when its owner changes, and
+  // the answer may come while a menu is open: the menu follows it.
+  connect(&ClipboardReader::Instance(), &ClipboardReader::offerChanged, this, [this] {
+    if (N7->isVisible() || PopupMenu1->isVisible()) RunGuarded([this] { N7Click(); });
   });
 
   ReadDecimalSeparator();
@@ -331,24 +327,50 @@ void TForm1::Copy1Click() {
   if (TUpperEdit* field = FocusedField()) field->copy();
 }
 
-// The clipboard's text replaces the whole text, not only the selection.
+// The clipboard's text replaces the whole text, not only the selection, once
+// it has come; a text that does not come leaves the field as it was.
 void TForm1::Paste1Click() {
   if (TUpperEdit* field = FocusedField()) {
-    field->selectAll();
-    field->PasteFrom(QClipboard::Clipboard);
+    const QPointer<TUpperEdit> target(field);
+    ClipboardReader::Instance().Read(QClipboard::Clipboard, this,
+                                     [this, target](const QString& text) {
+                                       if (target.isNull()) return;
+                                       target->selectAll();
+                                       target->PasteText(text);
+                                       Pasted(target);
+                                     });
   }
 }
 
+// "Maybe" counts as text: an owner that has not said what it holds may still
+// give text when asked.
 bool TForm1::ClipboardHasText() {
-  if (!clipboard_has_text_) clipboard_has_text_ = AskClipboardHasText();
-  return *clipboard_has_text_;
+  return ClipboardReader::Instance().Offer() != TextOffer::none;
 }
 
 void TForm1::PasteSpecial1Click() {
   if (!ClipboardHasText()) return;
-  const QString text = TUpperEdit::ClipboardText(QClipboard::Clipboard);
-  const auto reversed = form::ReversedPaste(Utf16(text), CurrentWidth());
-  Edit2->SetText(reversed ? FromUtf16(*reversed) : text);
+  ClipboardReader::Instance().Read(QClipboard::Clipboard, this, [this](const QString& text) {
+    RunGuarded([this, &text] {
+      const auto reversed = form::ReversedPaste(Utf16(text), CurrentWidth());
+      Edit2->SetText(reversed ? FromUtf16(*reversed) : text);
+      Pasted(Edit2);
+    });
+  });
+}
+
+// A paste lands in the field it was meant for also when the focus has moved
+// on while the text was coming; the other fields follow it then as they would
+// have followed it at once.
+void TForm1::Pasted(const TUpperEdit* field) {
+  if (Focused(field)) return;  // its change handler has converted
+  // The field that has the focus now is written too, and must not convert.
+  const QSignalBlocker block1(Edit1);
+  const QSignalBlocker block2(Edit2);
+  RunGuarded([this, field] {
+    if (field == Edit1) Follow(Field::decimal, Edit1->text());
+    if (field == Edit2) Follow(Field::hex, Edit2->text());
+  });
 }
 
 void TForm1::Delete1Click() {

@@ -122,9 +122,11 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // The change of the field `entered` to `text` (as it holds it): the other
   // fields take what the form logic gives, in field order.
   void Follow(zembra::form::Field entered, const QString& text);
-  // Whether the clipboard holds text, as last known: asked once, then each
-  // time the clipboard changes.
+  // Whether the clipboard may hold text, as last learnt (ClipboardReader).
   bool ClipboardHasText();
+  // After a paste into `field` has come: the other fields follow it also when
+  // the focus has left it meanwhile.
+  void Pasted(const TUpperEdit* field);
   // The fields' tooltips after a write: the anatomy of the pattern Edit2
   // holds, on each field that is not empty; none while Edit2 holds no whole
   // pattern.
@@ -142,7 +144,6 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   QString settings_path_;  // empty: the file beside the executable
   ErrorDisplay error_display_;
   char decimal_separator_ = '.';
-  std::optional<bool> clipboard_has_text_;
   // The entered field's text as single bytes, its room kept from change to
   // change, so that a key typed into a long text allocates nothing.
   std::string bytes_;

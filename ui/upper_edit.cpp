@@ -21,6 +21,7 @@
 #include <QStyleOptionFrame>
 #include <QTextBoundaryFinder>
 
+#include "clipboard_reader.h"
 #include "upper_edit_accessible.h"
 
 namespace {
@@ -294,7 +295,12 @@ void TUpperEdit::InsertTyped(QString text) {
 
 void TUpperEdit::PasteFrom(QClipboard::Mode mode) {
   if (read_only_) return;
-  QString clip = ClipboardText(mode);
+  zembra::ui::ClipboardReader::Instance().Read(mode, this,
+                                               [this](const QString& text) { PasteText(text); });
+}
+
+void TUpperEdit::PasteText(QString clip) {
+  if (read_only_) return;
   if (clip.isEmpty() && !hasSelectedText()) return;
   QString piece = Upper(std::move(clip));
   const qsizetype room = Room();
@@ -306,12 +312,6 @@ void TUpperEdit::PasteFrom(QClipboard::Mode mode) {
   // typed after the paste; copy it now, while the paste is paid for anyway.
   if (!piece.isDetached()) piece = QString(piece.constData(), piece.size());
   Replace(std::min(cursor_, anchor_), selectionLength(), std::move(piece), Run::none);
-}
-
-QString TUpperEdit::ClipboardText(QClipboard::Mode mode) {
-  QString text = QGuiApplication::clipboard()->text(mode);
-  if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) text.truncate(nul);
-  return text;
 }
 
 void TUpperEdit::DeleteSelection() {
@@ -1057,9 +1057,16 @@ void TUpperEdit::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    // The X11 selection goes in where the button was pressed, once it has
+    // come.
     if (!read_only_) {
-      deselect();
-      InsertTyped(ClipboardText(QClipboard::Selection));
+      const qsizetype at = PositionAt(event->position().toPoint());
+      zembra::ui::ClipboardReader::Instance().Read(QClipboard::Selection, this,
+                                                   [this, at](const QString& text) {
+                                                     if (read_only_) return;
+                                                     MoveCursor(Snap(at), false);
+                                                     InsertTyped(text);
+                                                   });
     }
     return;
   }

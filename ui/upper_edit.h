@@ -93,11 +93,12 @@ class TUpperEdit : public QWidget {
   void cut();
   void copy() const;
   void paste() { PasteFrom(QClipboard::Clipboard); }
-  // The field's own paste from the clipboard (or the X11 selection).
+  // The field's own paste from the clipboard (or the X11 selection): the
+  // text is asked for and pasted once it has come (see ClipboardReader).
   void PasteFrom(QClipboard::Mode mode);
-  // The clipboard's (or the X11 selection's) text as paste takes it: its
-  // characters up to the first NUL.
-  static QString ClipboardText(QClipboard::Mode mode);
+  // Pastes a clipboard text that has come: upper-cased, cut to the room the
+  // limit leaves, replacing the selection.
+  void PasteText(QString clip);
 
   bool isUndoAvailable() const { return undo_.valid; }
   bool isRedoAvailable() const { return undo_.valid && undo_.undone; }
