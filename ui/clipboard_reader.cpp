@@ -53,15 +53,21 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
   explicit X11(ClipboardReader* reader, xcb_connection_t* connection)
       : reader_(reader), connection_(connection) {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    const char* const names[] = {"CLIPBOARD", "TARGETS",    "UTF8_STRING",   "STRING",
-                                 "TEXT",      "text/plain", "text/plain;charset=utf-8",
-                                 "INCR",      "ZEMBRA_CLIPBOARD_TEXT"};
+    const char* const names[] = {"CLIPBOARD",
+                                 "TARGETS",
+                                 "UTF8_STRING",
+                                 "STRING",
+                                 "TEXT",
+                                 "text/plain",
+                                 "text/plain;charset=utf-8",
+                                 "INCR",
+                                 "ZEMBRA_CLIPBOARD_TEXT"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i) {
-      cookies[i] = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(qstrlen(names[i])),
-                                   names[i]);
+      cookies[i] =
+          xcb_intern_atom(connection_, 0, static_cast<uint16_t>(qstrlen(names[i])), names[i]);
     }
-    xcb_atom_t* const atoms[] = {&clipboard_,  &targets_,     &utf8_,  &string_,  &text_,
+    xcb_atom_t* const atoms[] = {&clipboard_,  &targets_,      &utf8_, &string_,  &text_,
                                  &text_plain_, &text_plain_8_, &incr_, &property_};
     for (std::size_t i = 0; i < std::size(names); ++i) {
       xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookies[i], nullptr);
@@ -97,7 +103,8 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
   }
 
   void Read(QClipboard::Mode mode, QObject* context, std::function<void(const QString&)> deliver) {
-    const xcb_atom_t selection = mode == QClipboard::Selection ? xcb_atom_t{XCB_ATOM_PRIMARY} : clipboard_;
+    const xcb_atom_t selection =
+        mode == QClipboard::Selection ? xcb_atom_t{XCB_ATOM_PRIMARY} : clipboard_;
     for (auto it = requests_.begin(); it != requests_.end(); ++it) {
       if (it->deliver && it->context == context && it->selection == selection) {
         End(it);
@@ -194,8 +201,8 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
   }
 
   void Ask(const Request& request) {
-    xcb_convert_selection(connection_, request.window, request.selection, request.target,
-                          property_, XCB_CURRENT_TIME);
+    xcb_convert_selection(connection_, request.window, request.selection, request.target, property_,
+                          XCB_CURRENT_TIME);
     xcb_flush(connection_);
   }
 
@@ -256,11 +263,11 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
   // The whole property, deleted once read.
   xcb_get_property_reply_t* TakeProperty(xcb_window_t window) {
     xcb_generic_error_t* error = nullptr;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 1, window, property_, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         0x1fffffff),
-        &error);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, 1, window, property_,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff),
+                               &error);
     free(error);
     return reply;
   }
