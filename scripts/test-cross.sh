@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the conversion core, its tests and zembra-cli for Windows x86-64
-# (MinGW-w64, run under Wine) and for AArch64 Linux (run under qemu-user),
-# runs the tests there, and checks that each target's zembra-cli writes the
-# same output as the native one for the same random lines of every mode.
+# Builds the conversion core, the settings library, their tests and zembra-cli
+# for Windows x86-64 (MinGW-w64, run under Wine) and for AArch64 Linux (run
+# under qemu-user), runs the tests there, and checks that each target's
+# zembra-cli writes the same output as the native one for the same random
+# lines of every mode.
 # Prints a summary per target; exits non-zero when anything fails.
 #
 # Everything lands in build-cross/: one build per target (windows/,

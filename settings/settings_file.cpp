@@ -1,70 +1,40 @@
 #include "settings_file.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-
-#if defined(Q_OS_LINUX)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "file_io.h"
 #include "profile_bool.h"
-#include "profile_file.h"
 #include "profile_text.h"
+#include "settings_place.h"
 #include "zembra/version.h"
 
 namespace zembra {
 namespace {
 
+using Path = std::filesystem::path;
+
 constexpr std::string_view kOptionSection = "OPTION";
 constexpr std::string_view kVersionSection = "Zembra";
 
-#if defined(Q_OS_LINUX)
-// Where the running executable now lies: the link /proc/self/exe follows the
-// file through renames of it and of its folders. When the file has been
-// removed or replaced (an upgrade while the program runs), the system adds
-// " (deleted)" to the path; the path without it is where the program's
-// file was, and where a new one now lies.
-std::string linked_executable_path() {
-  std::string buffer(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      buffer.resize(static_cast<std::size_t>(length));
-      break;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (buffer.ends_with(kDeleted)) {
-    // Unless the file's own name ends so: then the path is the running file.
-    struct stat running {};
-    struct stat named {};
-    const bool same_file = ::stat("/proc/self/exe", &running) == 0 &&
-                           ::stat(buffer.c_str(), &named) == 0 && running.st_dev == named.st_dev &&
-                           running.st_ino == named.st_ino;
-    if (!same_file) buffer.resize(buffer.size() - kDeleted.size());
-  }
-  return buffer;
-}
-#endif
+struct FileBytes {
+  file_io::OpenStatus status = file_io::OpenStatus::missing;
+  std::string bytes;
+};
 
-// The full path of the running executable, from the system rather than from
-// argv[0], which may be relative or any text at all.
-QString executable_path() {
-#if defined(Q_OS_LINUX)
-  const std::string linked = linked_executable_path();
-  if (!linked.empty()) return QFile::decodeName(QByteArray::fromStdString(linked));
-#endif
-  // Qt works this path out once and keeps it: it does not follow a move of
-  // the program. It serves only where the system link is missing.
-  return QCoreApplication::instance() != nullptr ? QCoreApplication::applicationFilePath()
-                                                 : QString();
+FileBytes read_file_bytes(const Path& path) {
+  file_io::ReadFile file;
+  FileBytes result;
+  result.status = file.open(path);
+  if (result.status != file_io::OpenStatus::ok) return result;
+  char buffer[1 << 16];
+  for (;;) {
+    const std::optional<std::size_t> count = file.read(buffer, sizeof buffer);
+    if (!count) return {file_io::OpenStatus::failed, {}};
+    if (*count == 0) return result;
+    result.bytes.append(buffer, *count);
+  }
 }
 
 bool read_option(std::string_view file_bytes, std::string_view key, bool default_value) {
@@ -72,19 +42,12 @@ bool read_option(std::string_view file_bytes, std::string_view key, bool default
   return read_profile_bool(value ? std::string_view(*value) : std::string_view(), default_value);
 }
 
-[[noreturn]] void throw_write_error(const QString& path) {
-  const QString message = QFileInfo(path).absoluteFilePath() + QStringLiteral(" に書き込めません");
-  throw Exception(message.toStdString());
-}
-
-// One write of one key, as its own atomic save of the whole file.
-void write_key(const QString& path, std::string_view section, std::string_view key,
-               std::string_view value) {
-  const FileBytes old = read_file_bytes(path);
-  if (old.status == FileReadStatus::failed) throw_write_error(path);
-  // A file in an encoding that is not read is left as it is.
-  const std::optional<std::string> bytes = profile_write(old.bytes, section, key, value);
-  if (!bytes || !save_file_atomically(path, *bytes)) throw_write_error(path);
+[[noreturn]] void throw_write_error(const Path& path) {
+  std::error_code error;
+  Path full = std::filesystem::absolute(path, error);
+  if (error) full = path;
+  full.make_preferred();
+  throw Exception(PathToUtf8(full) + " に書き込めません", full);
 }
 
 std::string_view bool_text(bool value) {
@@ -93,21 +56,25 @@ std::string_view bool_text(bool value) {
 
 }  // namespace
 
-QString SettingsFilePath() {
-  QString path = executable_path();
-  path.chop(4);
-  return path + QStringLiteral(".ini");
+Path SettingsFilePath() {
+  const Path executable = file_io::ExecutablePath();
+  const Path config = file_io::UserConfigFolder();
+  if (executable.empty()) {
+    const Path in_config = SettingsFileInConfig(config);
+    return in_config.empty() ? Path("zembra.ini") : in_config;
+  }
+  return ChooseSettingsFile(executable, config);
 }
 
 TOptions LoadOptions() {
   return LoadOptions(SettingsFilePath());
 }
 
-TOptions LoadOptions(const QString& path) {
+TOptions LoadOptions(const Path& path) {
   const FileBytes file = read_file_bytes(path);
   // A file that cannot be read is read as an empty one: every field its default.
   const std::string_view bytes =
-      file.status == FileReadStatus::ok ? file.bytes : std::string_view();
+      file.status == file_io::OpenStatus::ok ? std::string_view(file.bytes) : std::string_view();
   const TOptions defaults;
   TOptions options;
   options.OnTop = read_option(bytes, "OPT_01", defaults.OnTop);
@@ -119,14 +86,43 @@ TOptions LoadOptions(const QString& path) {
 }
 
 void SaveOptions(const TOptions& options) {
-  SaveOptions(options, SettingsFilePath());
+  const Path path = SettingsFilePath();
+  // The configuration folder is made when first needed; the program's own
+  // folder always exists.
+  if (path.has_parent_path() && !file_io::CanWriteInFolder(path.parent_path())) {
+    file_io::MakeFolders(path.parent_path());
+  }
+  SaveOptions(options, path);
 }
 
-void SaveOptions(const TOptions& options, const QString& path) {
-  write_key(path, kVersionSection, "Version", kVersionText);
-  write_key(path, kOptionSection, "OPT_01", bool_text(options.OnTop));
-  write_key(path, kOptionSection, "OPT_02", bool_text(options.SpaceSeparated));
-  write_key(path, kOptionSection, "OPT_03", bool_text(options.Width == TPatternWidth::pw32));
+void SaveOptions(const TOptions& options, const Path& path) {
+  const file_io::SaveLock lock(path);
+  FileBytes old = read_file_bytes(path);
+  if (old.status == file_io::OpenStatus::failed) throw_write_error(path);
+  // The four writes, in their order, on the old file's text; a file in an
+  // encoding that is not read is left as it is.
+  const std::pair<std::string_view, std::string_view> writes[] = {
+      {kVersionSection, "Version"},
+      {kOptionSection, "OPT_01"},
+      {kOptionSection, "OPT_02"},
+      {kOptionSection, "OPT_03"},
+  };
+  const std::string_view values[] = {kVersionText, bool_text(options.OnTop),
+                                     bool_text(options.SpaceSeparated),
+                                     bool_text(options.Width == TPatternWidth::pw32)};
+  std::string text = std::move(old.bytes);
+  for (std::size_t i = 0; i < std::size(writes); ++i) {
+    std::optional<std::string> next =
+        profile_write(text, writes[i].first, writes[i].second, values[i]);
+    if (!next) throw_write_error(path);
+    text = std::move(*next);
+  }
+  file_io::NewFile file;
+  if (!file.create(path) || !file.write(text) || !file.commit()) throw_write_error(path);
+}
+
+std::string PathToUtf8(const Path& path) {
+  return file_io::PathToUtf8(path);
 }
 
 }  // namespace zembra

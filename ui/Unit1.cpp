@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -151,7 +152,8 @@ TForm1::TForm1(QWidget* owner, const QString& settings_path)
   ReadDecimalSeparator();
 
   // The options, applied before the native window exists.
-  const form::CheckMarks marks = form::CheckMarksOf(zembra::LoadOptions(SettingsPath()));
+  const form::CheckMarks marks = form::CheckMarksOf(
+      settings_path_.isEmpty() ? zembra::LoadOptions() : zembra::LoadOptions(SettingsPath()));
   ontop1->setChecked(marks.ontop1);
   space1->setChecked(marks.space1);
   modefl->setChecked(marks.modefl);
@@ -246,11 +248,21 @@ void TForm1::SetWidth(TPatternWidth width) {
 }
 
 void TForm1::FormClose() {
-  zembra::SaveOptions(form::OptionsOf<zembra::TOptions>(Marks()), SettingsPath());
+  const auto options = form::OptionsOf<zembra::TOptions>(Marks());
+  if (settings_path_.isEmpty()) {
+    zembra::SaveOptions(options);  // makes the configuration folder when needed
+  } else {
+    zembra::SaveOptions(options, SettingsPath());
+  }
 }
 
-QString TForm1::SettingsPath() const {
-  return settings_path_.isEmpty() ? zembra::SettingsFilePath() : settings_path_;
+std::filesystem::path TForm1::SettingsPath() const {
+  if (settings_path_.isEmpty()) return zembra::SettingsFilePath();
+#if defined(Q_OS_WIN)
+  return std::filesystem::path(settings_path_.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(settings_path_).toStdString());
+#endif
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

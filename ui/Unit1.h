@@ -20,6 +20,7 @@
 // does not convert leaves the two other fields empty, silently.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,15 +49,15 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   using ErrorDisplay = std::function<void(const QString& text)>;
 
   // Builds the window and applies the options read from `settings_path`
-  // (the file beside the executable when empty). The native window is not
+  // (zembra::SettingsFilePath() when empty). The native window is not
   // created here: it is created on the first show, with the options in force.
   explicit TForm1(QWidget* owner = nullptr, const QString& settings_path = {});
 
   void SetErrorDisplay(ErrorDisplay display) { error_display_ = std::move(display); }
-  // The settings file: the one given to the constructor, else the file beside
-  // the executable, worked out afresh at each call, so a save after the
-  // program's folder was moved goes where the program now lies.
-  QString SettingsPath() const;
+  // The settings file: the one given to the constructor, else
+  // zembra::SettingsFilePath(), worked out afresh at each call, so a save
+  // after the program's folder was moved goes where the program now lies.
+  std::filesystem::path SettingsPath() const;
 
   // The context menu's items: the twins of the edit menu's items (from the
   // form file), made by the constructor from the edit commands' table. A twin
@@ -141,7 +142,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
     return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
   }
 
-  QString settings_path_;  // empty: the file beside the executable
+  QString settings_path_;  // empty: zembra::SettingsFilePath()
   ErrorDisplay error_display_;
   char decimal_separator_ = '.';
   // The entered field's text as single bytes, its room kept from change to

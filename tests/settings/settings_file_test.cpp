@@ -2,24 +2,30 @@
 #include "settings_file.h"
 
 #include <algorithm>
-#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 #include "profile_text.h"
+#include "settings_place.h"
+#include "temporary_folder.h"
 #include "utf16_text.h"
 
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#endif
 
 namespace zembra {
 
@@ -31,6 +37,7 @@ void PrintTo(const TOptions& o, std::ostream* os) {
 namespace {
 
 using namespace std::string_literals;
+namespace fs = std::filesystem;
 
 constexpr TOptions kDefaults{};
 constexpr TOptions kAllOff{false, false, TPatternWidth::pw64};
@@ -39,47 +46,29 @@ const std::string kDefaultFile = "[Zembra]\nVersion=1.1b\n[OPTION]\nOPT_01=1\nOP
 
 class SettingsFile : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  fs::path path(const fs::path& name = "zembra.ini") const { return dir_.path() / name; }
 
-  QString path(const QString& name = QStringLiteral("zembra.ini")) const {
-    return dir_.filePath(name);
-  }
+  std::vector<std::string> entries() const { return dir_.entries(); }
 
-  static void write_bytes(const QString& file, const std::string& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())),
-              static_cast<qint64>(bytes.size()));
-  }
-
-  static std::string read_bytes(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return "<cannot be read>";
-    return f.readAll().toStdString();
-  }
-
-  QStringList entries() const {
-    return QDir(dir_.path())
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  }
-
-  static std::string message_for(const QString& file) {
-    return (QFileInfo(file).absoluteFilePath() + QStringLiteral(" に書き込めません")).toStdString();
+  static std::string message_for(const fs::path& file) {
+    return PathToUtf8(fs::absolute(file).make_preferred()) + " に書き込めません";
   }
 
   // Runs a save that must fail and checks the message it carries.
-  static void expect_save_fails(const TOptions& options, const QString& file) {
+  static void expect_save_fails(const TOptions& options, const fs::path& file) {
     try {
       SaveOptions(options, file);
       ADD_FAILURE() << "the save did not fail";
     } catch (const Exception& e) {
       EXPECT_EQ(e.what(), message_for(file));
+      EXPECT_EQ(e.path(), fs::absolute(file).make_preferred());
     }
   }
 
-  QTemporaryDir dir_;
+  TemporaryFolder dir_;
 };
 
+#if !defined(_WIN32)
 // Limits the size of any file this process writes, as a full disk would; root
 // is held to it too. Writes past the limit fail with EFBIG instead of a signal.
 class FileSizeLimit {
@@ -102,21 +91,77 @@ class FileSizeLimit {
   rlimit old_{};
   void (*old_handler_)(int) = nullptr;
 };
+#endif
 
-TEST(SettingsFilePath, IsTheExecutablePathWithItsLastFourCharactersReplaced) {
-  // This test program is settings_file_test: "test" goes, ".ini" comes.
-  const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-  const QString expected = exe.left(exe.size() - 4) + QStringLiteral(".ini");
-  EXPECT_EQ(SettingsFilePath(), expected);
-  EXPECT_TRUE(SettingsFilePath().endsWith(QStringLiteral("/settings_file_.ini")));
-  EXPECT_TRUE(QFileInfo(SettingsFilePath()).isAbsolute());
+// ---- Where the file lies ----
+
+struct BesideCase {
+  const char* name;
+  fs::path program;
+  fs::path settings;
+};
+
+class SettingsBeside : public testing::TestWithParam<BesideCase> {};
+
+TEST_P(SettingsBeside, Program) {
+  const fs::path folder = fs::path("opt") / "zembra";
+  EXPECT_EQ(SettingsFileBeside(folder / GetParam().program), folder / GetParam().settings);
+}
+
+// The last four characters of the name go, whatever they are; a name of four
+// characters or fewer keeps its settings in its own folder under its own name.
+INSTANTIATE_TEST_SUITE_P(
+    Names, SettingsBeside,
+    testing::Values(BesideCase{"WindowProgram", "zembra-gui", "zembra.ini"},
+                    BesideCase{"WindowsProgram", "zembra.exe", "zembra.ini"},
+                    BesideCase{"AnyFourCharacters", "zembra.bin", "zembra.ini"},
+                    BesideCase{"FiveCharacters", "zembr", "z.ini"},
+                    BesideCase{"FourCharacters", "zemb", "zemb.ini"},
+                    BesideCase{"TwoCharacters", "zg", "zg.ini"},
+                    BesideCase{"Japanese", fs::path(u8"設定ツール"), fs::path(u8"設.ini")},
+                    BesideCase{"ShortJapanese", fs::path(u8"設定"), fs::path(u8"設定.ini")}
+#if !defined(_WIN32)
+                    ,
+                    // Bytes that are not UTF-8 count one character each.
+                    BesideCase{"Latin1", "caf\xE9-gui", "caf\xE9.ini"},
+                    BesideCase{"ShortLatin1", "\xE9\xE9", "\xE9\xE9.ini"}
+#endif
+                    ),
+    [](const testing::TestParamInfo<BesideCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
+
+TEST(SettingsFilePath, IsBesideThisProgramInAFolderItCanWrite) {
+  // This test program is settings_file_test(.exe), in a build folder: its
+  // last four characters go, ".ini" comes.
+  const fs::path path = SettingsFilePath();
+  EXPECT_TRUE(path.is_absolute());
+#if defined(_WIN32)
+  EXPECT_EQ(path.filename(), "settings_file_test.ini");
+#else
+  EXPECT_EQ(path.filename(), "settings_file_.ini");
+#endif
+}
+
+TEST_F(SettingsFile, TheConfigurationFolderWhenTheProgramsFolderIsMissing) {
+  const fs::path program = path("gone") / "zembra-gui";
+  const fs::path config = path("config");
+  EXPECT_EQ(ChooseSettingsFile(path("zembra-gui"), config), path("zembra.ini"));
+  EXPECT_EQ(ChooseSettingsFile(program, config), SettingsFileInConfig(config));
+#if defined(_WIN32)
+  EXPECT_EQ(SettingsFileInConfig(config), config / "Zembra" / "zembra.ini");
+#else
+  EXPECT_EQ(SettingsFileInConfig(config), config / "zembra" / "zembra.ini");
+#endif
+  // Without a configuration folder the save fails beside the program and says where.
+  EXPECT_EQ(ChooseSettingsFile(program, {}), path("gone") / "zembra.ini");
 }
 
 // ---- Loading ----
 
 TEST_F(SettingsFile, MissingOrEmptyFileGivesTheDefaults) {
   EXPECT_EQ(LoadOptions(path()), kDefaults);
-  EXPECT_EQ(LoadOptions(dir_.filePath(QStringLiteral("no/such/folder/zembra.ini"))), kDefaults);
+  EXPECT_EQ(LoadOptions(path("no/such/folder/zembra.ini")), kDefaults);
   write_bytes(path(), "");
   EXPECT_EQ(LoadOptions(path()), kDefaults);
   EXPECT_EQ(kDefaults, (TOptions{true, false, TPatternWidth::pw32}));
@@ -203,12 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(SettingsFile, SomethingThatIsNotAFileLoadsAsDefaults) {
-  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("zembra.ini")));
+  ASSERT_TRUE(fs::create_directory(path()));
   EXPECT_EQ(LoadOptions(path()), kDefaults);
+#if !defined(_WIN32)
   // A pipe would block a plain read until someone writes to it.
-  const QString fifo = path(QStringLiteral("pipe.ini"));
-  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const fs::path fifo = path("pipe.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(LoadOptions(fifo), kDefaults);
+#endif
 }
 
 // ---- Saving ----
@@ -216,7 +263,7 @@ TEST_F(SettingsFile, SomethingThatIsNotAFileLoadsAsDefaults) {
 TEST_F(SettingsFile, NewFileWithDefaultsIsTheSample) {
   SaveOptions(kDefaults, path());
   EXPECT_EQ(read_bytes(path()), kDefaultFile);
-  EXPECT_EQ(entries(), QStringList{QStringLiteral("zembra.ini")});
+  EXPECT_EQ(entries(), std::vector<std::string>{"zembra.ini"});
 }
 
 TEST_F(SettingsFile, EveryCombinationReadsBackAfterASave) {
@@ -285,7 +332,7 @@ TEST_F(SettingsFile, FileInAnEncodingNotReadIsKeptAndTheSaveFails) {
     write_bytes(path(), file);
     expect_save_fails(kDefaults, path());
     EXPECT_EQ(read_bytes(path()), file);
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("zembra.ini")});
+    EXPECT_EQ(entries(), std::vector<std::string>{"zembra.ini"});
   }
 }
 
@@ -296,22 +343,81 @@ TEST_F(SettingsFile, SaveReplacesValuesWhereTheyStand) {
 }
 
 TEST_F(SettingsFile, PathWithBlanksAndNonAsciiCharacters) {
-  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("設定 フォルダ")));
-  const QString file = path(QStringLiteral("設定 フォルダ/zem bra ü.ini"));
+  ASSERT_TRUE(fs::create_directory(path(u8"設定 フォルダ")));
+  const fs::path file = path(u8"設定 フォルダ/zem bra ü.ini");
   SaveOptions(kAllOff, file);
   EXPECT_EQ(LoadOptions(file), kAllOff);
 }
 
-TEST_F(SettingsFile, SaveWritesThroughASymbolicLink) {
-  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("real")));
-  write_bytes(path(QStringLiteral("real/target.ini")), "[Other]\nx=1\n");
-  // A relative link, resolved from the link's own folder.
-  ASSERT_EQ(symlink("real/target.ini", QFile::encodeName(path()).constData()), 0);
+TEST_F(SettingsFile, SaveToAFolderFailsWithThePath) {
+  ASSERT_TRUE(fs::create_directory(path()));
+  write_bytes(path("zembra.ini/inside"), "kept");
+  expect_save_fails(kDefaults, path());
+  EXPECT_TRUE(fs::is_directory(path()));
+  EXPECT_EQ(read_bytes(path("zembra.ini/inside")), "kept");
+  EXPECT_EQ(entries(), std::vector<std::string>{"zembra.ini"});
+}
+
+TEST_F(SettingsFile, SaveIntoAMissingFolderFailsWithThePath) {
+  const fs::path file = path(u8"gone 消えた/zembra.ini");
+  expect_save_fails(kDefaults, file);
+  EXPECT_TRUE(entries().empty());
+}
+
+#if defined(_WIN32)
+
+TEST_F(SettingsFile, ReadOnlyFileIsKeptAndTheSaveFails) {
+  const std::string old_file = "[OPTION]\r\nOPT_02=1\r\n";
+  write_bytes(path(), old_file);
+  ASSERT_NE(SetFileAttributesW(path().c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  expect_save_fails(kDefaults, path());
+  EXPECT_EQ(read_bytes(path()), old_file);
+  EXPECT_EQ(entries(), std::vector<std::string>{"zembra.ini"});
+  ASSERT_NE(SetFileAttributesW(path().c_str(), FILE_ATTRIBUTE_NORMAL), 0);
   SaveOptions(kDefaults, path());
-  EXPECT_TRUE(QFileInfo(path()).isSymLink());
-  EXPECT_EQ(read_bytes(path(QStringLiteral("real/target.ini"))), "[Other]\nx=1\n" + kDefaultFile);
-  EXPECT_EQ(QDir(path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("target.ini")});
+  EXPECT_EQ(LoadOptions(path()), kDefaults);
+}
+
+TEST_F(SettingsFile, MessageForTheWideMessageBox) {
+  const fs::path folder = path(L"\u8A2D\u5B9A \U0001F600");
+  ASSERT_TRUE(fs::create_directory(folder));
+  ASSERT_TRUE(fs::create_directory(folder / "zembra.ini"));
+  try {
+    SaveOptions(kDefaults, folder / "zembra.ini");
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const Exception& e) {
+    EXPECT_EQ(Utf8ToWide(e.what()),
+              folder.native() + L"\\zembra.ini \u306B\u66F8\u304D\u8FBC\u3081\u307E\u305B\u3093");
+  }
+}
+
+#endif  // defined(_WIN32)
+
+#if !defined(_WIN32)
+
+TEST_F(SettingsFile, NonUtf8FolderName) {
+  // A folder name in Latin-1, as an old archive may unpack it: the bytes are
+  // used as they are, and the message shows the byte it cannot spell.
+  const fs::path folder = path("caf\xE9");
+  ASSERT_TRUE(fs::create_directory(folder));
+  SaveOptions(kAllOff, folder / "zembra.ini");
+  EXPECT_EQ(LoadOptions(folder / "zembra.ini"), kAllOff);
+  EXPECT_EQ(read_bytes(folder / "zembra.ini"),
+            "[Zembra]\nVersion=1.1b\n[OPTION]\nOPT_01=0\nOPT_02=0\nOPT_03=0\n");
+  EXPECT_EQ(PathToUtf8(folder / "x.ini"), PathToUtf8(dir_.path()) + "/caf\uFFFD/x.ini");
+  const fs::path blocked = folder / "zembra.ini" / "zembra.ini";
+  expect_save_fails(kDefaults, blocked);
+}
+
+TEST_F(SettingsFile, SaveWritesThroughASymbolicLink) {
+  ASSERT_TRUE(fs::create_directory(path("real")));
+  write_bytes(path("real/target.ini"), "[Other]\nx=1\n");
+  // A relative link, resolved from the link's own folder.
+  ASSERT_EQ(symlink("real/target.ini", path().c_str()), 0);
+  SaveOptions(kDefaults, path());
+  EXPECT_TRUE(fs::is_symlink(path()));
+  EXPECT_EQ(read_bytes(path("real/target.ini")), "[Other]\nx=1\n" + kDefaultFile);
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("real")), fs::directory_iterator()), 1);
 }
 
 class SaveKeepsMode : public SettingsFile, public testing::WithParamInterface<mode_t> {};
@@ -322,10 +428,10 @@ TEST_P(SaveKeepsMode, OfTheOldFile) {
     GTEST_SKIP() << "only root can save over a write-protected file";
   }
   write_bytes(path(), "[OPTION]\n");
-  ASSERT_EQ(chmod(QFile::encodeName(path()).constData(), mode), 0);
+  ASSERT_EQ(chmod(path().c_str(), mode), 0);
   SaveOptions(kDefaults, path());
   struct stat st {};
-  ASSERT_EQ(stat(QFile::encodeName(path()).constData(), &st), 0);
+  ASSERT_EQ(stat(path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, mode);
 }
 
@@ -334,23 +440,6 @@ TEST_P(SaveKeepsMode, OfTheOldFile) {
 // bits are not among those permissions at all.
 INSTANTIATE_TEST_SUITE_P(Modes, SaveKeepsMode,
                          testing::Values(0600, 0640, 0604, 0666, 0444, 02640));
-
-// ---- Failed saves ----
-
-TEST_F(SettingsFile, SaveToAFolderFailsWithThePath) {
-  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("zembra.ini")));
-  write_bytes(path(QStringLiteral("zembra.ini/inside")), "kept");
-  expect_save_fails(kDefaults, path());
-  EXPECT_TRUE(QFileInfo(path()).isDir());
-  EXPECT_EQ(read_bytes(path(QStringLiteral("zembra.ini/inside"))), "kept");
-  EXPECT_EQ(entries(), QStringList{QStringLiteral("zembra.ini")});
-}
-
-TEST_F(SettingsFile, SaveIntoAMissingFolderFailsWithThePath) {
-  const QString file = path(QStringLiteral("gone 消えた/zembra.ini"));
-  expect_save_fails(kDefaults, file);
-  EXPECT_TRUE(entries().isEmpty());
-}
 
 TEST_F(SettingsFile, FailedSaveLeavesTheOldFileWhole) {
   // Larger than the limit below, so the first write of the save fails midway.
@@ -363,18 +452,17 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFileWhole) {
     expect_save_fails(kDefaults, path());
   }
   EXPECT_EQ(read_bytes(path()), old_file);
-  EXPECT_EQ(entries(), QStringList{QStringLiteral("zembra.ini")});
+  EXPECT_EQ(entries(), std::vector<std::string>{"zembra.ini"});
 }
 
-TEST_F(SettingsFile, WritesBeforeTheFailingOneStay) {
-  // The version alone (22 bytes) fits; the file with OPT_01 (40 bytes) does not.
+TEST_F(SettingsFile, FailedSaveWritesNothing) {
+  // The whole new file (45 bytes) does not fit: no part of it is written.
   {
     const FileSizeLimit limit(30);
     expect_save_fails(kDefaults, path());
   }
-  EXPECT_EQ(read_bytes(path()), "[Zembra]\nVersion=1.1b\n");
-  EXPECT_EQ(entries(), QStringList{QStringLiteral("zembra.ini")});
-  // The next save starts again from the first write.
+  EXPECT_TRUE(entries().empty());
+  // The next save writes the whole file.
   SaveOptions(kDefaults, path());
   EXPECT_EQ(read_bytes(path()), kDefaultFile);
 }
@@ -388,11 +476,8 @@ TEST_F(SettingsFile, KilledSaveLeavesOldOrNewFileWhole) {
   const std::string on = read_bytes(path());
   SaveOptions(kAllOff, path());
   const std::string off = read_bytes(path());
-  // Each of the four writes of a save is atomic on its own: between two saves
-  // of these options only OPT_01 and OPT_03 change, OPT_01 first.
-  const std::vector<std::string> whole_files = {
-      on, off, profile_write(on, "OPTION", "OPT_01", "0").value(),
-      profile_write(off, "OPTION", "OPT_01", "1").value()};
+  // A save is one change of the file: it holds the old options or the new.
+  const std::vector<std::string> whole_files = {on, off};
 
   std::mt19937 rng(7);
   for (int round = 0; round < 10; ++round) {
@@ -410,6 +495,8 @@ TEST_F(SettingsFile, KilledSaveLeavesOldOrNewFileWhole) {
         << "size " << now.size() << " after round " << round;
   }
 }
+
+#endif  // !defined(_WIN32)
 
 }  // namespace
 }  // namespace zembra
