@@ -2,18 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "anatomy_keys.h"
 #include "batch.h"
 #include "escape.h"
 #include "field_model.h"
 #include "json_text.h"
+#include "long_text.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
@@ -30,65 +34,89 @@ void report(OutputBuffer& err, std::string_view message) {
   err.Flush();
 }
 
-int convert_text(const Options& options, const std::string& text, char separator, OutputBuffer& out,
-                 OutputBuffer& err) {
-  const FieldTexts fields =
-      ConvertFieldText(options.source, text, options.width, options.spaced, separator);
-  const bool ok = fields.error == ConvertError::none;
-  const std::string message =
-      ok ? std::string()
-         : ConversionErrorMessage(options.source, text, options.width, fields.error);
-  // The three fields by name, in the window's order.
-  const std::pair<std::string_view, const std::string&> named[] = {
-      {"decimal", fields.decimal}, {"hex", fields.hex}, {"memory", fields.memory}};
+// The one text of the command line or of "-", in pieces of any size through
+// `feed`, written as three labelled lines (and the anatomy) or as one JSON
+// object.
+template <typename FeedText>
+int convert_text(const Options& options, char separator, std::size_t hold_limit, FeedText feed,
+                 OutputBuffer& out, OutputBuffer& err) {
   if (options.json) {
-    out.Write("{\"input\":");
-    WriteJsonString(out, text);
-    for (const auto& [name, field] : named) {
-      out.Write(",\"");
-      out.Write(name);
-      out.Write("\":");
-      WriteJsonString(out, field);
+    JsonLine line(options, separator, out, hold_limit);
+    if (!feed(line)) return 1;
+    const std::optional<bool> ok = line.Finish();
+    if (!ok) {
+      out.Flush();
+      report(err, line.failure());
+      return 1;
     }
-    WriteJsonResult(out, ok, fields.pattern, options.width, message);
-    return ok ? 0 : 1;
+    return *ok ? 0 : 1;
   }
-  if (!ok) {
-    report(err, message);
+  LongText text(options, separator, hold_limit);
+  if (!feed(text)) return 1;
+  const LongText::Outcome outcome = text.Finish();
+  if (!text.failure().empty()) {
+    report(err, text.failure());
     return 1;
   }
-  // Escaped as batch lines are, so no byte of the text reaches the terminal
-  // as a control.
-  for (const auto& [name, field] : named) {
+  const FollowingTexts& f = outcome.following;
+  if (!f.ok()) {
+    report(err, outcome.message);
+    return 1;
+  }
+  // The three fields by name, in the window's order, escaped as batch lines
+  // are, so no byte of the text reaches the terminal as a control.
+  const auto field = [&](std::string_view name, std::string_view value, bool entered) {
     out.Write(name);
     out.Write(": ");
-    WriteEscaped(out, field);
+    EscapeWriter writer(out);
+    if (entered) {
+      text.WriteEntered(writer);
+    } else {
+      writer.Feed(value);
+    }
+    writer.End();
     out.Put('\n');
+  };
+  field("decimal", f.decimal(), outcome.entered_in_decimal);
+  field("hex", f.hex(), outcome.entered_in_hex);
+  field("memory", f.memory(), false);
+  if (!text.failure().empty()) {
+    out.Flush();
+    report(err, text.failure());
+    return 1;
   }
-  if (options.explain)
-    WriteAnatomyLines(out, Explain(fields.pattern, options.width), options.width);
+  if (options.explain) WriteAnatomyLines(out, Explain(f.pattern(), options.width), options.width);
   return 0;
 }
 
-// The one text that "-" stands for: all of standard input, less one final
-// line break (LF or CR LF).
-bool read_all(int in_fd, std::string& text, OutputBuffer& err) {
-  const auto buffer = std::make_unique<char[]>(kReadSize);
+// Standard input as the one text that "-" stands for, less one final line
+// break (LF, CR LF, or a CR as batch mode takes it), into `text` in pieces.
+template <typename Text>
+bool read_text(int in_fd, Text& text, OutputBuffer& err) {
+  const auto buffer = std::make_unique<char[]>(kReadSize + 2);
+  std::size_t kept = 0;  // the last bytes, held back until it is known whether they end the input
   for (;;) {
-    const ssize_t got = ::read(in_fd, buffer.get(), kReadSize);
+    const ssize_t got = ::read(in_fd, buffer.get() + kept, kReadSize);
     if (got < 0) {
       if (errno == EINTR) continue;
       report(err, std::string("cannot read the input: ") + std::strerror(errno));
       return false;
     }
-    if (got == 0) break;
-    text.append(buffer.get(), static_cast<std::size_t>(got));
+    const std::size_t size = kept + static_cast<std::size_t>(got);
+    if (got == 0) {
+      std::string_view last(buffer.get(), size);
+      if (last.ends_with("\r\n")) {
+        last.remove_suffix(2);
+      } else if (last.ends_with('\n') || last.ends_with('\r')) {
+        last.remove_suffix(1);
+      }
+      text.Feed(last);
+      return true;
+    }
+    kept = size < 2 ? size : 2;
+    text.Feed({buffer.get(), size - kept});
+    std::memmove(buffer.get(), buffer.get() + size - kept, kept);
   }
-  if (!text.empty() && text.back() == '\n') {
-    text.pop_back();
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-  }
-  return true;
 }
 
 int convert_lines(const Options& options, char separator, int in_fd, OutputBuffer& out,
@@ -106,12 +134,18 @@ int convert_lines(const Options& options, char separator, int in_fd, OutputBuffe
     }
     if (got == 0) break;
     converter.Feed(buffer.get(), static_cast<std::size_t>(got));
+    if (!converter.failure().empty()) break;
     // A short read means the writer is slower than us, as when a person or a
     // script talks to us through a pipe: answer what has come so far.
     if (static_cast<std::size_t>(got) < kReadSize) out.Flush();
     if (out.error() != 0) break;
   }
   converter.Finish();
+  if (!converter.failure().empty()) {
+    out.Flush();
+    report(err, converter.failure());
+    return 1;
+  }
   if (options.strict && converter.failed_lines() != 0) {
     out.Flush();
     report(err, std::to_string(converter.failed_lines()) + " of " +
@@ -146,10 +180,7 @@ int RunCli(const std::vector<std::string_view>& args, int in_fd, int out_fd, int
       out.Write(HelpText());
       break;
     case ParsedCommandLine::Action::version:
-      out.Write(kProgramName);
-      out.Put(' ');
-      out.Write(kVersion);
-      out.Put('\n');
+      out.Write(VersionText());
       break;
     case ParsedCommandLine::Action::usage_error:
       report(err, parsed.error);
@@ -162,10 +193,18 @@ int RunCli(const std::vector<std::string_view>& args, int in_fd, int out_fd, int
       if (!options.text) {
         status = convert_lines(options, separator, in_fd, out, err);
       } else if (*options.text == "-") {
-        std::string text;
-        status = read_all(in_fd, text, err) ? convert_text(options, text, separator, out, err) : 1;
+        status = convert_text(
+            options, separator, LongText::kDefaultHoldLimit,
+            [&](auto& text) { return read_text(in_fd, text, err); }, out, err);
       } else {
-        status = convert_text(options, *options.text, separator, out, err);
+        // Held whole, however long: it is in memory already.
+        status = convert_text(
+            options, separator, std::max(LongText::kDefaultHoldLimit, options.text->size()),
+            [&](auto& text) {
+              text.Feed(*options.text);
+              return true;
+            },
+            out, err);
       }
       break;
     }

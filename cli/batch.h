@@ -1,5 +1,6 @@
-// Batch mode: one field text a line in, the three field texts a line out,
-// the text of the input escaped (escape.h) so a line has three fields.
+// Batch mode: one field text a line in, one line out: the three field texts
+// separated by tabs, the text of the input escaped (escape.h) so a line has
+// three fields; or with --json one JSON object a line.
 //
 // Input arrives in pieces of any size and lines may be of any length, so
 // nothing holds a whole line unless it is short:
@@ -10,37 +11,65 @@
 //   most one pattern's digits are held;
 // - a memory-order line keeps only its non-blank characters (at most one
 //   pattern's worth) and the length of each run of blanks, from which its
-//   text is rebuilt when it is pasted unchanged.
+//   text is rebuilt when it is pasted unchanged;
+// - a JSON line is a LongText (long_text.h), its scratch file and all.
+//
+// batch_lines.cpp splits the input into lines, batch_tsv.cpp writes the
+// tab-separated lines, batch_json.cpp the JSON objects.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "decimal_condenser.h"
+#include "escape.h"
 #include "field_model.h"
 #include "json_text.h"
+#include "long_text.h"
 #include "options.h"
 #include "output.h"
 
 namespace zembra::cli {
 
+// The JSON object of one text of any length: "-" with --json, and each line
+// of batch mode with --json.
+class JsonLine : LongText::Echo {
+ public:
+  JsonLine(const Options& options, char decimal_separator, OutputBuffer& out,
+           std::size_t hold_limit = LongText::kDefaultHoldLimit);
+  void Reset() { text_.Reset(); }
+  void Feed(std::string_view piece) { text_.Feed(piece); }
+  // Writes the object; whether the text converted, or none when the object
+  // could not be finished (failure()).
+  std::optional<bool> Finish();
+  const std::string& failure() const noexcept { return text_.failure(); }
+
+ private:
+  void Begin() override;
+  void Piece(std::string_view piece) override;
+
+  Options options_;
+  OutputBuffer& out_;
+  JsonStringWriter input_writer_{out_};
+  LongText text_;
+};
+
 class BatchConverter {
  public:
-  static constexpr std::size_t kDefaultHoldLimit = 64 * 1024;
+  static constexpr std::size_t kDefaultHoldLimit = LongText::kDefaultHoldLimit;
 
-  // `hold_limit` is the longest decimal line held whole; tests lower it to
-  // reach the streaming path with short lines.
+  // `hold_limit` is the longest line held whole; tests lower it to reach the
+  // streaming paths with short lines.
   BatchConverter(const Options& options, char decimal_separator, OutputBuffer& out,
                  std::size_t hold_limit = kDefaultHoldLimit);
-  ~BatchConverter();
   BatchConverter(const BatchConverter&) = delete;
   BatchConverter& operator=(const BatchConverter&) = delete;
 
   // The next piece of input. The bytes are upper-cased in place, as the
-  // fields store them.
+  // fields store them (not for JSON, which echoes the input as it came).
   void Feed(char* data, std::size_t size);
   // The end of input: a last line without a line feed still gives a line.
   void Finish();
@@ -48,27 +77,26 @@ class BatchConverter {
   // Lines answered so far, and how many of them did not convert.
   std::uint64_t lines() const noexcept { return lines_; }
   std::uint64_t failed_lines() const noexcept { return failed_lines_; }
+  // Why the run had to stop (a scratch file failed); empty while it goes on.
+  const std::string& failure() const noexcept { return json_.failure(); }
 
  private:
   void line_piece(const char* data, std::size_t size, bool ends_line);
+  void reset_line();
+  void note(bool ok);
+
+  // Tab-separated lines.
   void decimal_piece(const char* data, std::size_t size, bool ends_line);
   void hex_piece(const char* data, std::size_t size, bool ends_line);
   void memory_piece(const char* data, std::size_t size, bool ends_line);
-
   void finish_decimal(std::string_view text);
   void write_after_decimal(const FollowingTexts& following);
   void finish_hex(std::string_view hex);
   void write_line(std::string_view decimal, std::string_view hex, std::string_view memory);
   void write_held_memory_text();
-  void reset_line();
-  void note(bool ok);
 
+  // JSON Lines.
   void json_piece(const char* data, std::size_t size, bool ends_line);
-  void take_streamed(const char* data, std::size_t size);
-  void finish_json_held();
-  void finish_json_streamed();
-  void write_json_fields(std::string_view decimal, std::string_view hex, std::string_view memory,
-                         const char* from_spill);
 
   Options options_;
   char separator_;
@@ -83,6 +111,7 @@ class BatchConverter {
   // Decimal lines.
   std::string held_;
   DecimalCondenser condenser_;
+  EscapeWriter echo_{out_};
 
   // Hexadecimal and memory-order lines: the non-blank characters so far, and
   // for memory order the blanks before each of them and after the last.
@@ -91,19 +120,11 @@ class BatchConverter {
   std::uint64_t blanks_before_[kMaxWideDigitCount] = {};
   std::uint64_t trailing_blanks_ = 0;
 
+  // JSON lines.
+  JsonLine json_;
+
   std::uint64_t lines_ = 0;
   std::uint64_t failed_lines_ = 0;
-
-  // JSON lines streamed past the hold limit: the scratch copy of the line,
-  // its first bytes for a message, and what the messages count.
-  static constexpr std::size_t kHeadSize = 80;
-  std::FILE* spill_file_ = nullptr;
-  JsonStringWriter input_writer_{out_};
-  std::string head_;
-  std::uint64_t line_size_ = 0;
-  std::uint64_t non_blanks_ = 0;
-  std::uint64_t first_bad_at_ = std::string_view::npos;
-  char first_bad_char_ = ' ';
 };
 
 }  // namespace zembra::cli

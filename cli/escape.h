@@ -1,37 +1,52 @@
-// The text of the input as zembra-cli writes it back: escaped, so that a line
-// of output holds exactly the tabs and the line end the program puts there,
-// and no byte of the input reaches a terminal as a control.
-//
-// Each byte that is not a printable ASCII character is written as an escape:
+// Every text that zembra-cli writes back (the echoed input of batch mode,
+// the three fields of the one-text mode, the texts quoted in messages on
+// standard error) goes through this one escaper, so that a line of output
+// holds exactly the tabs and the line end the program puts there, and no
+// byte of the input reaches a terminal as a control:
 //   tab        \t
 //   CR         \r
 //   backslash  \\  (so that every escape reads back one way)
-//   every other byte below 0x20, DEL (0x7F) and every byte from 0x80 up:
+//   every other byte below 0x20, DEL (0x7F), every byte from 0x80 up that
+//   is not part of well-formed UTF-8, and both bytes of each C1 control
+//   character (U+0080 to U+009F, which a terminal obeys as it obeys ESC):
 //              \xHH, two upper-case hexadecimal digits
-// The bytes from 0x80 up are all escaped because which of them act as
-// controls depends on the terminal's character set, which the program cannot
-// know: in ISO 8859 the bytes 0x80 to 0x9F are the C1 controls (0x9B starts a
-// control sequence as ESC [ does), in UTF-8 the sequences C2 80 to C2 9F are,
-// and a byte of a UTF-8 character may be 0x9B. A text with any such byte never
-// converts, so the escape hides nothing that matters and the output is plain
-// ASCII whatever the locale.
+// Well-formed UTF-8 characters from U+00A0 up are written as they are.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "output.h"
+#include "utf8.h"
 
 namespace zembra::cli {
 
-// Writes `text` to `out`, escaped as above. Does not allocate.
-void WriteEscaped(OutputBuffer& out, const char* data, std::size_t size) noexcept;
-inline void WriteEscaped(OutputBuffer& out, std::string_view text) noexcept {
-  WriteEscaped(out, text.data(), text.size());
-}
+// Writes one text, given in pieces of any size (a character may be split
+// between pieces), escaped as above. Does not allocate.
+class EscapeWriter {
+ public:
+  explicit EscapeWriter(OutputBuffer& out) noexcept : out_(out) {}
+  void Feed(const char* data, std::size_t size) noexcept;
+  void Feed(std::string_view piece) noexcept { Feed(piece.data(), piece.size()); }
+  // `count` blanks.
+  void Blanks(std::uint64_t count) noexcept;
+  // The end of the text: an unfinished character is written as escapes.
+  void End() noexcept;
 
-// `text` escaped as above.
+ private:
+  void byte(unsigned char c) noexcept;
+  void escape_pending() noexcept;
+
+  OutputBuffer& out_;
+  Utf8Decoder decoder_;
+};
+
+// A whole text.
+void WriteEscaped(OutputBuffer& out, std::string_view text) noexcept;
+
+// `text` escaped.
 std::string Escaped(std::string_view text);
 
 }  // namespace zembra::cli

@@ -2,26 +2,29 @@
 
 #include <cstdio>
 
+#include "anatomy_keys.h"
+#include "escape.h"
+#include "zembra/version.h"
+
 namespace zembra::cli {
 namespace {
 constexpr std::size_t kQuotedLimit = 64;
 
-bool is_hex_digit(char c) noexcept {
+constexpr bool is_hex_digit(std::uint32_t c) noexcept {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-std::string hex_byte(unsigned char c) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "0x%02X", c);
-  return buffer;
-}
-
-std::string described(char c) {
-  const auto byte = static_cast<unsigned char>(c);
+std::string described(std::uint32_t c, bool byte) {
+  char buffer[24];
   if (c == ' ') return "a blank";
   if (c == '\t') return "a tab";
-  if (byte > 0x20 && byte < 0x7F) return std::string("'") + c + "'";
-  return "byte " + hex_byte(byte);
+  if (c > 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+  if (byte || c < 0x80) {
+    std::snprintf(buffer, sizeof buffer, "byte 0x%02X", static_cast<unsigned>(c));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "character U+%04X", static_cast<unsigned>(c));
+  }
+  return buffer;
 }
 
 // "32-bit", "bfloat16" and the like.
@@ -38,54 +41,106 @@ std::string width_phrase(FloatFormat format) {
          std::to_string(WideDigitCount(format)) + " hexadecimal digits";
 }
 
-// The first character of `text` that is neither a hexadecimal digit nor,
-// when blanks are allowed, a blank.
-std::size_t first_bad(std::string_view text, bool blanks_allowed) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (blanks_allowed && text[i] == ' ') continue;
-    if (!is_hex_digit(text[i])) return i;
+// "a, b or c".
+std::string listed(std::string_view separator, std::string_view last) {
+  std::string list;
+  for (std::size_t i = 0; i < kAnatomyKeys.size(); ++i) {
+    if (i != 0) list += i + 1 == kAnatomyKeys.size() ? last : separator;
+    list += kAnatomyKeys[i].name;
   }
-  return std::string_view::npos;
+  return list;
+}
+
+// `text` broken into lines of at most `width` characters, each indented by
+// `indent`.
+std::string wrapped(std::string_view text, std::size_t width, std::string_view indent = "") {
+  std::string out;
+  std::string line;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += std::string(indent) + line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+  }
+  if (!line.empty()) out += std::string(indent) + line + "\n";
+  return out;
 }
 
 }  // namespace
 
-std::string QuotedText(std::string_view text) {
-  std::string quoted = "\"";
-  const std::size_t shown = text.size() > kQuotedLimit ? kQuotedLimit - 4 : text.size();
-  for (std::size_t i = 0; i < shown; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
-      quoted += buffer;
-    } else {
-      quoted += text[i];
+bool TextTally::bad(std::uint32_t c) const noexcept {
+  return !is_hex_digit(c) && !(blanks_allowed_ && c == ' ');
+}
+
+void TextTally::Feed(std::string_view piece) noexcept {
+  for (const char byte : piece) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (bad(c) && bad_byte_at_ == std::string_view::npos) {
+      bad_byte_at_ = bytes_;
+      bad_byte_ = c;
+    }
+    ++bytes_;
+    if (c != ' ') ++non_blank_bytes_;
+    if (!well_formed_) continue;
+    switch (decoder_.Feed(c)) {
+      case Utf8Decoder::Step::ascii:
+      case Utf8Decoder::Step::complete: {
+        const std::uint32_t code = decoder_.code_point();
+        const std::uint32_t character = c < 0x80 ? c : code;
+        if (bad(character) && bad_char_at_ == std::string_view::npos) {
+          bad_char_at_ = chars_;
+          bad_char_ = character;
+        }
+        ++chars_;
+        if (character != ' ') ++non_blank_chars_;
+        break;
+      }
+      case Utf8Decoder::Step::more:
+        break;
+      case Utf8Decoder::Step::broken:
+      case Utf8Decoder::Step::invalid:
+        well_formed_ = false;
+        break;
     }
   }
-  if (shown < text.size()) quoted += "...";
-  quoted += '"';
-  return quoted;
 }
 
-std::string ConversionErrorMessage(Source source, std::string_view text, TPatternWidth width,
+void TextTally::End() noexcept {
+  if (decoder_.End()) well_formed_ = false;
+}
+
+std::string QuotedText(std::string_view text) {
+  std::size_t shown = text.size();
+  if (shown > kQuotedLimit) {
+    shown = kQuotedLimit - 4;
+    // Not inside a character: back to its first byte.
+    for (int back = 0;
+         back < 3 && shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80;
+         ++back) {
+      --shown;
+    }
+  }
+  return "\"" + Escaped(text.substr(0, shown)) + (shown < text.size() ? "...\"" : "\"");
+}
+
+std::string ConversionErrorMessage(FieldSource source, std::string_view text, FloatFormat format,
                                    ConvertError error) {
-  return ConversionErrorMessage(source, text, FormatOfWidth(width), error);
+  TextTally tally(source == FieldSource::memory);
+  if (source != FieldSource::decimal) {
+    tally.Feed(text);
+    tally.End();
+  }
+  return ConversionErrorMessage(source, text, tally, format, error);
 }
 
-std::string ConversionErrorMessage(Source source, std::string_view text, FloatFormat format,
-                                   ConvertError error) {
-  std::size_t count = 0;
-  for (const char c : text) count += c != ' ';
-  const std::size_t at = first_bad(text, source == Source::memory);
-  return LongTextErrorMessage(source, text, text.size(), count, at,
-                              at == std::string_view::npos ? ' ' : text[at], format, error);
-}
-
-std::string LongTextErrorMessage(Source source, std::string_view head, std::uint64_t size,
-                                 std::uint64_t non_blanks, std::uint64_t first_bad_at,
-                                 char first_bad_char, FloatFormat format, ConvertError error) {
-  if (source == Source::decimal) {
+std::string ConversionErrorMessage(FieldSource source, std::string_view head,
+                                   const TextTally& tally, FloatFormat format, ConvertError error) {
+  if (source == FieldSource::decimal) {
     if (error == ConvertError::too_large) {
       return "too large for " + article(format) + format_words(format) +
              " pattern: " + QuotedText(head);
@@ -95,21 +150,33 @@ std::string LongTextErrorMessage(Source source, std::string_view head, std::uint
   const auto digits = static_cast<std::uint64_t>(WideDigitCount(format));
   // A reversed paste counts the characters besides blanks: the blanks of a
   // memory dump are dropped before the pairs are turned round.
-  const std::uint64_t counted = source == Source::hex ? size : non_blanks;
+  const std::uint64_t counted = source == FieldSource::hex ? tally.length() : tally.non_blanks();
+  const std::string unit =
+      std::string(tally.well_formed() ? " character" : " byte") + (counted == 1 ? "" : "s");
   if (counted != digits) {
-    return width_phrase(format) + ", this text has " + std::to_string(counted) +
-           (source == Source::hex ? " characters: " : " characters besides blanks: ") +
-           QuotedText(head);
+    return width_phrase(format) + ", this text has " + std::to_string(counted) + unit +
+           (source == FieldSource::hex ? ": " : " besides blanks: ") + QuotedText(head);
   }
-  if (first_bad_at != std::string_view::npos) {
-    return described(first_bad_char) + " at position " + std::to_string(first_bad_at + 1) +
+  if (tally.first_bad_at() != std::string_view::npos) {
+    return described(tally.first_bad(), !tally.well_formed()) + " at position " +
+           std::to_string(tally.first_bad_at() + 1) +
            " is not a hexadecimal digit: " + QuotedText(head);
   }
   return "not " + article(format) + format_words(format) + " pattern: " + QuotedText(head);
 }
 
+std::string VersionText() {
+  return std::string(kProgramName) + " " + std::string(kVersionText) +
+         "\n"
+         "Copyright (C) 2026 the Zembra developers.\n"
+         "License: MIT <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 std::string HelpText() {
-  return R"(Usage: zembra-cli decimal|hex|memory [--width 16|bf16|32|64|80] [OPTION]... [TEXT|-]
+  std::string help =
+      R"(Usage: zembra-cli decimal|hex|memory [--width 16|bf16|32|64|80] [OPTION]... [TEXT|-]
 
 Shows one floating-point value as decimal text, IEEE 754 hexadecimal bit
 pattern and little-endian memory-order bytes, exactly as the Zembra window
@@ -126,6 +193,7 @@ Options:
                         64 or 80 (x87 extended); default 32
   -s, --spaces          separate the memory-order bytes by blanks
       --explain         add the anatomy of the value to the three forms
+                        (with TEXT; without TEXT only with --json)
   -j, --json            write one JSON object per text (JSON Lines when
                         reading standard input)
       --strict          reading standard input, exit with status 1 when a
@@ -136,38 +204,51 @@ Options:
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
+Options may stand before or after the command, and "--" ends them. A long
+option may be shortened to any prefix that names only it (--wid 64). Any
+option may be given more than once: the last one counts. An argument that
+starts with "-" and no option letter after it is a TEXT (-1.5, -).
+
 With TEXT, prints the three forms, one a line:
   decimal: ...
   hex: ...
   memory: ...
-and with --explain the anatomy after them, one item a line: sign, exponent,
-exponent_unbiased, fraction, class, payload, exact, shortest, roundtrip,
-next_up, next_down, int, uint ("none" where there is none). A TEXT of "-"
-is read from standard input (one text; a final line break is dropped). A
-text that does not convert gives a message on standard error and exit
-status 1.
+and with --explain the anatomy after them, one item a line:
+)";
+  help += wrapped(listed(", ", ", ") + " (\"none\" where there is none).", 72, "  ");
+  help += R"(A TEXT of "-" is one text read from standard input, of any length (a final
+LF, CR LF or CR is dropped). A text that does not convert gives a message
+on standard error and exit status 1.
 
 Without TEXT, reads standard input line by line (LF ends a line; a CR just
-before it is dropped) and writes one line for each: the decimal, the
-hexadecimal and the memory-order field, separated by tabs, as the window
-would then show them. Letters are upper case; a field emptied by a failed
-conversion stays empty, and the field the text went into keeps it. Exit
-status 0 once all input is read; with --strict, 1 when any line did not
-convert (every line is still answered, and the count goes to standard
-error).
+before it, or at the very end, is dropped) and writes one line for each:
+the decimal, the hexadecimal and the memory-order field, separated by tabs,
+as the window would then show them. Letters are upper case; a field
+emptied by a failed conversion stays empty, and the field the text went
+into keeps it. Exit status 0 once all input is read; with --strict, 1 when
+any line did not convert (every line is still answered, and the count goes
+to standard error).
 
-In both forms of output the text that was given is written with escapes,
-so that every batch line has exactly three tab-separated fields and no
-byte of the input reaches the terminal as a control:
-  a tab as \t, a CR as \r, a backslash as \\, and every other byte
-  below 0x20, DEL (0x7F) and every byte from 0x80 up as \xHH.
+Every text the program writes back (the fields, and the texts quoted in
+messages) is written with escapes, so that every batch line has exactly
+three tab-separated fields and no byte of the input reaches the terminal
+as a control:
+  a tab as \t, a CR as \r, a backslash as \\, and as \xHH every other
+  byte below 0x20, DEL (0x7F), every byte from 0x80 up that is not part of
+  well-formed UTF-8, and both bytes of each C1 control (U+0080 to U+009F).
+Lengths in messages count characters where the text is UTF-8, else bytes.
 
-With --json, each object has the keys input, decimal, hex, memory, ok and
-width, and then either the anatomy (sign, exponent, exponent_unbiased,
-fraction, class, payload, exact, shortest, roundtrip, next_up, next_down,
-int, uint; null where there is none) or error, the message the one-text
-mode gives. Bytes that are not UTF-8 are written as U+FFFD.
-
+)";
+  help += wrapped(
+      "With --json, each object has the keys input, decimal, hex, memory, ok and width, and then "
+      "either the anatomy (" +
+          listed(", ", ", ") +
+          "; null where there is none) or error, the message the one-text mode gives. int and "
+          "uint are strings (\"1065353216\"), so that no JSON reader rounds a 64-bit pattern's "
+          "integer. Bytes that are not UTF-8 are written as U+FFFD; DEL and the C1 controls as "
+          "\\u escapes.",
+      72);
+  help += R"(
 The decimal separator is "." so that the program reads its own output in
 every locale; --locale-separator takes it from the C library's locale
 instead (one byte, else "."). The Zembra window reads Qt's locale data,
@@ -178,8 +259,10 @@ shortest is the shortest text a correctly rounding reader reads back to the
 pattern; roundtrip the shortest text this program reads back to it.
 
 Exit status: 0 success, 1 the text did not convert (with --strict: a line
-did not) or input/output failed, 2 usage error.
+did not) or input/output failed (also a scratch file for a long line), 2
+usage error.
 )";
+  return help;
 }
 
 }  // namespace zembra::cli

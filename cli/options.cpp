@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "escape.h"
+
 namespace zembra::cli {
 namespace {
 constexpr std::string_view kWidths = "16, bf16, 32, 64 or 80";
@@ -15,6 +17,11 @@ ParsedCommandLine usage_error(std::string message) {
   return parsed;
 }
 
+// A text of the user's inside single quotes, escaped.
+std::string quoted(std::string_view text) {
+  return "'" + Escaped(text) + "'";
+}
+
 std::optional<FloatFormat> width_from(std::string_view value) {
   for (const FloatFormat f : {FloatFormat::bits16, FloatFormat::bf16, FloatFormat::bits32,
                               FloatFormat::bits64, FloatFormat::bits80}) {
@@ -23,16 +30,17 @@ std::optional<FloatFormat> width_from(std::string_view value) {
   return std::nullopt;
 }
 
-std::optional<Source> source_from(std::string_view name) {
-  if (name == "decimal") return Source::decimal;
-  if (name == "hex") return Source::hex;
-  if (name == "memory") return Source::memory;
+std::optional<FieldSource> source_from(std::string_view name) {
+  for (const FieldSource s : {FieldSource::decimal, FieldSource::hex, FieldSource::memory}) {
+    if (name == SourceName(s)) return s;
+  }
   return std::nullopt;
 }
 
 // The short options, each a letter; an argument that starts with "-" and
 // one of them is an option, any other argument that starts with a single
-// "-" is a text (a negative number, a lone "-").
+// "-" is a text (a negative number, a lone "-"). The leading "-" makes
+// getopt_long hand over the other arguments in order instead of moving them.
 constexpr char kShortOptions[] = "-:w:sjhV";
 constexpr std::string_view kShortLetters = "wsjhV";
 
@@ -50,41 +58,90 @@ constexpr std::array<option, 9> kLongOptions{{
     {nullptr, 0, nullptr, 0},
 }};
 
-// How an option was written, for messages: "--json" or "-j".
-std::string spelled(const std::string& arg, int code) {
-  if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-') return arg.substr(0, arg.find('='));
-  return std::string("-") + static_cast<char>(code);
+// The long options that `name` ("--wid", without any "=value") may mean:
+// the one it spells out, else every one it is a prefix of.
+std::vector<const option*> long_options_named(std::string_view name) {
+  std::vector<const option*> found;
+  name.remove_prefix(2);
+  for (const option& opt : kLongOptions) {
+    if (opt.name == nullptr) break;
+    const std::string_view full = opt.name;
+    if (full == name) return {&opt};
+    if (full.starts_with(name)) found.push_back(&opt);
+  }
+  return found;
+}
+
+// Why getopt_long refused the option in `arg`: unknown, ambiguous, a value
+// missing or one too many.
+ParsedCommandLine option_error(const std::string& arg, int code, int letter) {
+  if (!arg.starts_with("--")) {
+    if (code == ':') {
+      return usage_error("option '-" + std::string(1, static_cast<char>(letter)) +
+                         "' needs a value: " + std::string(kWidths));
+    }
+    return usage_error("unknown option " + quoted(std::string("-") + static_cast<char>(letter)));
+  }
+  const std::size_t equals = arg.find('=');
+  const std::string name = arg.substr(0, equals);
+  const std::vector<const option*> meant = long_options_named(name);
+  if (meant.size() > 1) {
+    std::string names;
+    for (std::size_t i = 0; i < meant.size(); ++i) {
+      names += i == 0 ? "" : i + 1 == meant.size() ? " or " : ", ";
+      names += "--" + std::string(meant[i]->name);
+    }
+    return usage_error("option " + quoted(name) + " is ambiguous: " + names);
+  }
+  if (meant.size() == 1) {
+    const std::string full = "--" + std::string(meant[0]->name);
+    // The BSD getopt_long (MinGW-w64's) also answers ':' for a value given
+    // to an option that takes none: told apart by the "=".
+    if (meant[0]->has_arg == no_argument && equals != std::string::npos) {
+      return usage_error("option '" + full + "' takes no value");
+    }
+    if (code == ':')
+      return usage_error("option '" + full + "' needs a value: " + std::string(kWidths));
+  }
+  return usage_error("unknown option " + quoted(name));
+}
+
+bool looks_numeric(std::string_view arg) {
+  return arg.size() >= 2 && ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.');
 }
 }  // namespace
 
-std::string_view SourceName(Source source) noexcept {
+std::string_view SourceName(FieldSource source) noexcept {
   switch (source) {
-    case Source::decimal:
+    case FieldSource::decimal:
       return "decimal";
-    case Source::hex:
+    case FieldSource::hex:
       return "hex";
-    case Source::memory:
+    case FieldSource::memory:
       return "memory";
   }
   return "";
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
-  // getopt_long works on argv; the texts that start with "-" but are no
-  // option are handed to it as placeholders ("\x01" and their index), so
-  // that it takes them for plain arguments, and turned back afterwards.
+  // getopt_long works on argv and would read "-1.5" as the options -1, -.
+  // and -5. Such texts are handed to it as empty placeholder strings, which
+  // it passes over as plain arguments; each argv entry is told back to its
+  // argument by its address (getopt_long hands out the argv pointers
+  // themselves), so no byte of any argument is ever taken for a marker.
   std::vector<std::string> storage;
   storage.reserve(args.size() + 1);
   storage.emplace_back("zembra-cli");
   bool ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
+  for (const std::string_view arg : args) {
     const bool option_like =
         !ended && arg.size() >= 2 && arg[0] == '-' &&
         (arg[1] == '-' || kShortLetters.find(arg[1]) != std::string_view::npos);
-    if (!ended && arg == "--") ended = true;
-    if (arg.size() >= 1 && arg[0] == '-' && !option_like && !(arg == "--" && ended)) {
-      storage.push_back("\x01" + std::to_string(i));
+    if (!ended && arg == "--") {
+      ended = true;
+      storage.emplace_back(arg);
+    } else if (arg.starts_with('-') && !option_like) {
+      storage.emplace_back();
     } else {
       storage.emplace_back(arg);
     }
@@ -92,20 +149,30 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   std::vector<char*> argv;
   for (std::string& s : storage) argv.push_back(s.data());
   argv.push_back(nullptr);
+  // The argument that `s` (an argv entry, or a value inside one) stands for.
   const auto original = [&](const char* s) -> std::string {
-    if (s != nullptr && s[0] == '\x01') return std::string(args[std::stoul(s + 1)]);
-    return s == nullptr ? std::string() : std::string(s);
+    if (s == nullptr) return {};
+    for (std::size_t k = 1; k < storage.size(); ++k) {
+      if (argv[k] == s) return std::string(args[k - 1]);
+    }
+    return s;
   };
 
   ParsedCommandLine parsed;
   parsed.action = ParsedCommandLine::Action::convert;
   Options& o = parsed.options;
   bool have_source = false;
-  bool seen_json = false, seen_explain = false, seen_strict = false, seen_locale = false;
-  const auto positional = [&](std::string text) -> std::optional<ParsedCommandLine> {
+  const auto positional = [&](std::string text,
+                              bool after_end) -> std::optional<ParsedCommandLine> {
     if (!have_source) {
       const auto source = source_from(text);
-      if (!source) return usage_error("unknown command '" + text + "'");
+      if (!source) {
+        // Before the command, "-x" can only have been meant as an option.
+        if (!after_end && text.starts_with('-') && text.size() >= 2 && !looks_numeric(text)) {
+          return usage_error("unknown option " + quoted(text));
+        }
+        return usage_error("unknown command " + quoted(text));
+      }
       o.source = *source;
       have_source = true;
     } else if (!o.text) {
@@ -113,11 +180,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     } else {
       return usage_error("too many arguments: give one text (quote a text that holds blanks)");
     }
-    return std::nullopt;
-  };
-  const auto once = [&](bool& seen, const std::string& name) -> std::optional<ParsedCommandLine> {
-    if (seen) return usage_error("option '" + name + "' is given twice");
-    seen = true;
     return std::nullopt;
   };
 
@@ -128,45 +190,34 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     // In this mode getopt_long moves nothing, so the option comes from the
     // argument at optind (or, inside a cluster such as -sj, stays there).
     const auto at = static_cast<std::size_t>(optind == 0 ? 1 : optind);
-    int index = -1;
-    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions.data(), &index);
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions.data(), nullptr);
     if (code == -1) break;
-    const std::string from = at < storage.size() ? original(argv[at]) : std::string();
-    const std::string name = from.substr(0, from.find('='));
-    // Long options are spelled out in full: no abbreviations.
-    if (index >= 0 && name != "--" + std::string(kLongOptions[std::size_t(index)].name)) {
-      return usage_error("unknown option '" + name + "'");
-    }
     std::optional<ParsedCommandLine> failed;
     switch (code) {
       case 1:
-        failed = positional(original(optarg));
+        failed = positional(original(optarg), false);
         break;
       case 'w': {
         const std::string value = original(optarg);
         const auto width = width_from(value);
         if (!width)
-          return usage_error("invalid width '" + value + "': use " + std::string(kWidths));
-        o.width = *width;  // the last one given counts
+          return usage_error("invalid width " + quoted(value) + ": use " + std::string(kWidths));
+        o.width = *width;
         break;
       }
       case 's':
         o.spaced = true;
         break;
       case 'j':
-        failed = once(seen_json, spelled(from, 'j'));
         o.json = true;
         break;
       case kExplain:
-        failed = once(seen_explain, "--explain");
         o.explain = true;
         break;
       case kStrict:
-        failed = once(seen_strict, "--strict");
         o.strict = true;
         break;
       case kLocaleSeparator:
-        failed = once(seen_locale, "--locale-separator");
         o.locale_separator = true;
         break;
       case 'h':
@@ -175,35 +226,23 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       case 'V':
         parsed.action = ParsedCommandLine::Action::version;
         return parsed;
-      case ':':
-        // The BSD getopt_long (MinGW-w64's) also answers ':' for a value
-        // given to an option that takes none: that is told apart below.
-        if (from.rfind("--", 0) != 0 || from.find('=') == std::string::npos) {
-          return usage_error("option '" + spelled(from, optopt) +
-                             "' needs a value: " + std::string(kWidths));
-        }
-        [[fallthrough]];
-      default:  // '?': an unknown option, or a value given to one that takes none
-        if (from.rfind("--", 0) != 0) {
-          return usage_error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        }
-        if (from.find('=') != std::string::npos) {
-          for (const option& opt : kLongOptions) {
-            if (opt.name != nullptr && opt.has_arg == no_argument &&
-                name == "--" + std::string(opt.name)) {
-              return usage_error("option '" + name + "' takes no value");
-            }
-          }
-        }
-        return usage_error("unknown option '" + name + "'");
+      default:  // '?' or ':'
+        return option_error(at < storage.size() ? original(argv[at]) : std::string(), code, optopt);
     }
     if (failed) return *failed;
   }
   // After "--": the rest are texts.
   for (int i = optind; i < argc; ++i) {
-    if (auto failed = positional(original(argv[static_cast<std::size_t>(i)]))) return *failed;
+    if (auto failed = positional(original(argv[static_cast<std::size_t>(i)]), true)) {
+      return *failed;
+    }
   }
   if (!have_source) return usage_error("missing command: decimal, hex or memory");
+  if (o.explain && !o.text && !o.json) {
+    return usage_error(
+        "option '--explain' needs a TEXT, or --json for standard input: a batch line keeps its "
+        "three fields");
+  }
   return parsed;
 }
 

@@ -13,13 +13,9 @@
 
 namespace zembra::cli {
 
-// The field a text is entered into, as in the window: typed into the decimal
-// field, typed into the hexadecimal field, or pasted reversed into the
-// hexadecimal field.
-using Source = FieldSource;
-
 struct Options {
-  Source source = Source::decimal;
+  // The field the text is entered into, as in the window.
+  FieldSource source = FieldSource::decimal;
   FloatFormat width = FloatFormat::bits32;  // the window's default too
   bool spaced = false;
   bool json = false;                // one JSON object per text (JSON Lines in batch mode)
@@ -35,18 +31,20 @@ struct ParsedCommandLine {
   enum class Action { convert, help, version, usage_error };
   Action action = Action::usage_error;
   Options options;
-  std::string error;  // for usage_error: one line, without the program name
+  std::string error;  // for usage_error: one line, without the program name, escaped
 };
 
 // Reads the arguments after the program name (with getopt_long). Options may
-// stand before or after the command; "--" ends them. Long options are
-// spelled in full. An argument that starts with a single "-" is a text
-// (negative numbers need no "--"), unless a short option letter follows:
-// -w, -s, -j, -h, -V. --help and --version act as soon as they are met.
-// --width may be given again (the last counts); --json, --explain, --strict
-// and --locale-separator only once.
+// stand before or after the command; "--" ends them. A long option may be
+// shortened to a prefix that names only it; a prefix of several is a usage
+// error that names them. An argument that starts with a single "-" is a
+// text (negative numbers need no "--"), unless a short option letter
+// follows: -w, -s, -j, -h, -V; before the command it is an unknown option.
+// --help and --version act as soon as they are met. Every option may be
+// given more than once; the last one counts. --explain without a text needs
+// --json (a batch line keeps its three fields).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
-std::string_view SourceName(Source source) noexcept;
+std::string_view SourceName(FieldSource source) noexcept;
 
 }  // namespace zembra::cli

@@ -50,6 +50,10 @@ void OutputBuffer::Flush() noexcept {
 }
 
 void OutputBuffer::write_all(const char* data, std::size_t size) noexcept {
+  if (into_ != nullptr) {
+    into_->append(data, size);
+    return;
+  }
   while (size > 0 && error_ == 0) {
     const auto count = static_cast<write_count>(size < kMaxWrite ? size : kMaxWrite);
     const auto written = ::write(fd_, data, count);

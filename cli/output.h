@@ -1,8 +1,10 @@
-// Buffered output to a file descriptor: batch mode writes many short pieces
-// and must not make a system call for each.
+// Buffered output to a file descriptor, or to a string (for messages and
+// tests): batch mode writes many short pieces and must not make a system
+// call for each.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zembra::cli {
@@ -10,6 +12,8 @@ namespace zembra::cli {
 class OutputBuffer {
  public:
   explicit OutputBuffer(int fd) noexcept : fd_(fd) {}
+  // Appends to `into`.
+  explicit OutputBuffer(std::string& into) noexcept : into_(&into) {}
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
   ~OutputBuffer() { Flush(); }
@@ -31,7 +35,8 @@ class OutputBuffer {
  private:
   void write_all(const char* data, std::size_t size) noexcept;
 
-  int fd_;
+  int fd_ = -1;
+  std::string* into_ = nullptr;
   int error_ = 0;
   std::size_t size_ = 0;
   char buffer_[64 * 1024];

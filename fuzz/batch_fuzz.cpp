@@ -69,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const unsigned pick = data[0];
   Options options;
-  options.source = pick % 3 == 0 ? Source::decimal : pick % 3 == 1 ? Source::hex : Source::memory;
+  options.source = pick % 3 == 0   ? FieldSource::decimal
+                   : pick % 3 == 1 ? FieldSource::hex
+                                   : FieldSource::memory;
   options.width = (pick & 4u) != 0 ? FloatFormat::bits64 : FloatFormat::bits32;
   options.spaced = (pick & 8u) != 0;
   constexpr std::size_t kPieces[] = {1, 3, 64, 1 << 20};

@@ -14,6 +14,7 @@
 #include "escape.h"
 #include "field_model.h"
 #include "memory_order.h"
+#include "utf8.h"
 
 namespace zembra::cli {
 namespace {
@@ -22,7 +23,7 @@ constexpr auto pw32 = TPatternWidth::pw32;
 constexpr auto pw64 = TPatternWidth::pw64;
 
 struct BatchRun {
-  Source source = Source::decimal;
+  FieldSource source = FieldSource::decimal;
   TPatternWidth width = pw32;
   bool spaced = false;
   std::size_t hold_limit = BatchConverter::kDefaultHoldLimit;
@@ -31,9 +32,9 @@ struct BatchRun {
 
 // What BatchConverter writes for `input`.
 std::string batch(const BatchRun& run, std::string input) {
-  std::FILE* file = std::tmpfile();
+  std::string output;
   {
-    OutputBuffer out(fileno(file));
+    OutputBuffer out(output);
     Options options;
     options.source = run.source;
     options.width = FormatOfWidth(run.width);
@@ -45,13 +46,6 @@ std::string batch(const BatchRun& run, std::string input) {
     }
     converter.Finish();
   }
-  std::string output;
-  std::rewind(file);
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-    output.append(buffer, got);
-  }
-  std::fclose(file);
   return output;
 }
 
@@ -135,13 +129,14 @@ TEST(BatchDecimal, LinesGiveTheWindowsFields) {
       expected +=
           line(UpperCased(row.text), hex, hex.empty() ? "" : HexToMemoryOrder(hex, width, false));
     }
-    EXPECT_EQ(batch({Source::decimal, width}, input), expected);
+    EXPECT_EQ(batch({FieldSource::decimal, width}, input), expected);
   }
 }
 
 TEST(BatchDecimal, SpacedMemoryOrder) {
-  EXPECT_EQ(batch({Source::decimal, pw32, true}, "1.5\n"), line("1.5", "3FC00000", "00 00 C0 3F"));
-  EXPECT_EQ(batch({Source::decimal, pw64, true}, "1\n"),
+  EXPECT_EQ(batch({FieldSource::decimal, pw32, true}, "1.5\n"),
+            line("1.5", "3FC00000", "00 00 C0 3F"));
+  EXPECT_EQ(batch({FieldSource::decimal, pw64, true}, "1\n"),
             line("1", "3FF0000000000000", "00 00 00 00 00 00 F0 3F"));
 }
 
@@ -200,7 +195,7 @@ TEST(BatchHex, LinesGiveTheWindowsFields) {
         input += row.hex + "\n";
         expected += line(row.decimal, UpperCased(row.hex), spaced ? row.memory_spaced : row.memory);
       }
-      EXPECT_EQ(batch({Source::hex, width, spaced}, input), expected) << spaced;
+      EXPECT_EQ(batch({FieldSource::hex, width, spaced}, input), expected) << spaced;
     }
   }
 }
@@ -221,7 +216,8 @@ TEST(BatchHex, TextsThatFailKeepTheirText) {
       {pw64, "3F800000"},
   };
   for (const auto& [width, text] : cases) {
-    EXPECT_EQ(batch({Source::hex, width}, text + "\n"), line("", UpperCased(text), "")) << text;
+    EXPECT_EQ(batch({FieldSource::hex, width}, text + "\n"), line("", UpperCased(text), ""))
+        << text;
   }
 }
 
@@ -246,16 +242,16 @@ TEST(BatchMemory, ReversedPasteThenConversion) {
       {pw64, "0000803F", line("", "0000803F", "")},
   };
   for (const auto& [width, text, expected] : cases) {
-    EXPECT_EQ(batch({Source::memory, width}, text + "\n"), expected) << text;
+    EXPECT_EQ(batch({FieldSource::memory, width}, text + "\n"), expected) << text;
   }
-  EXPECT_EQ(batch({Source::memory, pw32, true}, "0000803F\n"),
+  EXPECT_EQ(batch({FieldSource::memory, pw32, true}, "0000803F\n"),
             line("1.000000", "3F800000", "00 00 80 3F"));
 }
 
 // ---- Lines and streams -----------------------------------------------------
 
 TEST(BatchLines, LineEndsAndEmptyLines) {
-  const BatchRun run{Source::decimal, pw32};
+  const BatchRun run{FieldSource::decimal, pw32};
   const std::string one = line("1", "3F800000", "0000803F");
   const std::string failed = line("", "", "");
   EXPECT_EQ(batch(run, ""), "");
@@ -271,20 +267,22 @@ TEST(BatchLines, LineEndsAndEmptyLines) {
 
 TEST(BatchLines, PiecesSplittingACrLfGiveTheSameLines) {
   const std::string input = "1\r\n1.5\r\n\r\n3F\r\r\n-0\r";
-  const std::string whole = batch({Source::decimal, pw32}, input);
+  const std::string whole = batch({FieldSource::decimal, pw32}, input);
   for (std::size_t piece = 1; piece < 6; ++piece) {
-    EXPECT_EQ(batch({Source::decimal, pw32, false, 2, piece}, input), whole) << piece;
-    EXPECT_EQ(batch({Source::hex, pw32, false, 2, piece}, input), batch({Source::hex, pw32}, input))
+    EXPECT_EQ(batch({FieldSource::decimal, pw32, false, 2, piece}, input), whole) << piece;
+    EXPECT_EQ(batch({FieldSource::hex, pw32, false, 2, piece}, input),
+              batch({FieldSource::hex, pw32}, input))
         << piece;
-    EXPECT_EQ(batch({Source::memory, pw32, false, 2, piece}, input),
-              batch({Source::memory, pw32}, input))
+    EXPECT_EQ(batch({FieldSource::memory, pw32, false, 2, piece}, input),
+              batch({FieldSource::memory, pw32}, input))
         << piece;
   }
 }
 
 TEST(BatchLines, VeryLongLinesStream) {
   const std::string blanks(300000, ' ');
-  const BatchRun decimal{Source::decimal, pw32, false, BatchConverter::kDefaultHoldLimit, 4096};
+  const BatchRun decimal{FieldSource::decimal, pw32, false, BatchConverter::kDefaultHoldLimit,
+                         4096};
   EXPECT_EQ(batch(decimal, blanks + "1.5" + blanks + "\n"),
             line(blanks + "1.5" + blanks, "3FC00000", "0000C03F"));
   const std::string zeros(300000, '0');
@@ -294,12 +292,13 @@ TEST(BatchLines, VeryLongLinesStream) {
   EXPECT_EQ(batch(decimal, "-0." + zeros + "1\n").substr(300003), "1\t80000000\t00000080\n");
   EXPECT_EQ(batch(decimal, "1." + zeros + "1\n").substr(300002), "1\t\t\n");
   const std::string digits(300000, 'a');
-  EXPECT_EQ(batch({Source::hex, pw64, false, 0, 4096}, digits + "\n"),
+  EXPECT_EQ(batch({FieldSource::hex, pw64, false, 0, 4096}, digits + "\n"),
             line("", std::string(300000, 'A'), ""));
-  EXPECT_EQ(batch({Source::memory, pw32, false, 0, 4096}, blanks + "00 00 80 3F" + blanks + "\n"),
-            line("1.000000", "3F800000", "0000803F"));
   EXPECT_EQ(
-      batch({Source::memory, pw32, false, 0, 4096}, blanks + "00 00 80 3F 00" + blanks + "\n"),
+      batch({FieldSource::memory, pw32, false, 0, 4096}, blanks + "00 00 80 3F" + blanks + "\n"),
+      line("1.000000", "3F800000", "0000803F"));
+  EXPECT_EQ(
+      batch({FieldSource::memory, pw32, false, 0, 4096}, blanks + "00 00 80 3F 00" + blanks + "\n"),
       line("", blanks + "00 00 80 3F 00" + blanks, ""));
 }
 
@@ -310,34 +309,42 @@ TEST(BatchLines, VeryLongLinesStream) {
 // reaches the terminal.
 TEST(BatchEscapes, EchoedTextsAreEscaped) {
   using namespace std::string_literals;
-  const std::tuple<Source, std::string, std::string> cases[] = {
-      {Source::decimal, "1.5\t2", line("1.5\\t2", "", "")},
-      {Source::decimal, "\t1.5", line("\\t1.5", "", "")},
-      {Source::decimal, "1\r5", line("1\\r5", "", "")},
-      {Source::decimal, "1\\5", line("1\\\\5", "", "")},
-      {Source::decimal, "\x1B[31m1\x1B[0m", line("\\x1B[31M1\\x1B[0M", "", "")},
-      {Source::decimal, "\x1B]0;title\x07", line("\\x1B]0;TITLE\\x07", "", "")},
-      {Source::decimal, "1\0"s, line("1\\x00", "", "")},
-      {Source::decimal, "1\x7F\x08", line("1\\x7F\\x08", "", "")},
-      // C1 controls, raw and in UTF-8, and any other byte from 0x80 up.
-      {Source::decimal,
+  const std::tuple<FieldSource, std::string, std::string> cases[] = {
+      {FieldSource::decimal, "1.5\t2", line("1.5\\t2", "", "")},
+      {FieldSource::decimal, "\t1.5", line("\\t1.5", "", "")},
+      {FieldSource::decimal, "1\r5", line("1\\r5", "", "")},
+      {FieldSource::decimal, "1\\5", line("1\\\\5", "", "")},
+      {FieldSource::decimal, "\x1B[31m1\x1B[0m", line("\\x1B[31M1\\x1B[0M", "", "")},
+      {FieldSource::decimal, "\x1B]0;title\x07", line("\\x1B]0;TITLE\\x07", "", "")},
+      {FieldSource::decimal, "1\0"s, line("1\\x00", "", "")},
+      {FieldSource::decimal, "1\x7F\x08", line("1\\x7F\\x08", "", "")},
+      // C1 controls, raw and in UTF-8, and bytes that are not UTF-8; other
+      // UTF-8 characters are written as they are.
+      {FieldSource::decimal,
        "\x9B"
        "31m1",
        line("\\x9B31M1", "", "")},
-      {Source::decimal,
+      {FieldSource::decimal,
        "\xC2\x9B"
        "31m",
        line("\\xC2\\x9B31M", "", "")},
-      {Source::decimal, "1\xE3\x80\x80", line("1\\xE3\\x80\\x80", "", "")},
-      {Source::hex, "3F80\t000", line("", "3F80\\t000", "")},
-      {Source::hex, "3F800000\t1", line("", "3F800000\\t1", "")},
-      {Source::hex, "\x1B[2J", line("", "\\x1B[2J", "")},
-      {Source::memory, "00 00 80 3F\t", line("", "00 00 80 3F\\t", "")},
+      {FieldSource::decimal, "\xC2\x80\xC2\x9F\xC2\xA0",
+       line("\\xC2\\x80\\xC2\\x9F\xC2\xA0", "", "")},
+      {FieldSource::decimal, "1\xE3\x80\x80", line("1\xE3\x80\x80", "", "")},
+      {FieldSource::decimal, "1\xE3\x80", line("1\\xE3\\x80", "", "")},
+      {FieldSource::decimal, "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80",
+       line("\\xC0\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80", "", "")},
+      {FieldSource::hex, "\xE2\x82\xAC\xE2\x82", line("", "\xE2\x82\xAC\\xE2\\x82", "")},
+      {FieldSource::memory, "\xE2\x82 \xAC \xFF", line("", "\\xE2\\x82 \\xAC \\xFF", "")},
+      {FieldSource::hex, "3F80\t000", line("", "3F80\\t000", "")},
+      {FieldSource::hex, "3F800000\t1", line("", "3F800000\\t1", "")},
+      {FieldSource::hex, "\x1B[2J", line("", "\\x1B[2J", "")},
+      {FieldSource::memory, "00 00 80 3F\t", line("", "00 00 80 3F\\t", "")},
       // A reversed paste of eight bytes, none of them a digit.
-      {Source::memory, "\x01\x02\x03\x04\x05\x06\x07\\",
+      {FieldSource::memory, "\x01\x02\x03\x04\x05\x06\x07\\",
        line("", "\\x07\\\\\\x05\\x06\\x03\\x04\\x01\\x02", "")},
       // Converting lines are plain already.
-      {Source::decimal, " 1.5 ", line(" 1.5 ", "3FC00000", "0000C03F")},
+      {FieldSource::decimal, " 1.5 ", line(" 1.5 ", "3FC00000", "0000C03F")},
   };
   for (const auto& [source, text, expected] : cases) {
     for (const std::size_t hold_limit : {BatchConverter::kDefaultHoldLimit, std::size_t{2}}) {
@@ -348,10 +355,10 @@ TEST(BatchEscapes, EchoedTextsAreEscaped) {
 }
 
 // Any bytes at all: as many output lines as input lines, each of three
-// fields of printable ASCII.
-TEST(BatchEscapes, AnyBytesGiveThreePlainFieldsALine) {
+// fields of well-formed UTF-8 without a control character.
+TEST(BatchEscapes, AnyBytesGiveThreeFieldsALineWithoutControls) {
   std::mt19937 rng(20261215);
-  for (const Source source : {Source::decimal, Source::hex, Source::memory}) {
+  for (const FieldSource source : {FieldSource::decimal, FieldSource::hex, FieldSource::memory}) {
     for (int round = 0; round < 20; ++round) {
       std::string input(std::uniform_int_distribution<std::size_t>(0, 3000)(rng), '\0');
       for (char& c : input) c = static_cast<char>(rng() & 0xFF);
@@ -362,30 +369,37 @@ TEST(BatchEscapes, AnyBytesGiveThreePlainFieldsALine) {
       if (!input.empty() && input.back() != '\n') ++lines;
       EXPECT_EQ(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')), lines);
       std::size_t tabs = 0;
+      Utf8Decoder decoder;
       for (const char c : output) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
+        const Utf8Decoder::Step step = decoder.Feed(byte);
+        ASSERT_TRUE(step != Utf8Decoder::Step::broken && step != Utf8Decoder::Step::invalid)
+            << "byte " << int{byte};
+        if (step == Utf8Decoder::Step::complete) {
+          ASSERT_FALSE(IsC1Control(decoder.code_point()));
+        } else if (c == '\n') {
           EXPECT_EQ(tabs, 2u);
           tabs = 0;
         } else if (c == '\t') {
           ++tabs;
-        } else {
+        } else if (step == Utf8Decoder::Step::ascii) {
           ASSERT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int{byte};
         }
       }
+      EXPECT_FALSE(decoder.End());
     }
   }
 }
 
 // Random lines through every streaming path (a tiny hold limit, pieces of
 // random size) must give what the one-text conversion gives.
-std::string random_line(std::mt19937& rng, Source source) {
+std::string random_line(std::mt19937& rng, FieldSource source) {
   auto pick = [&](std::string_view from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
   };
   auto chance = [&](int percent) { return std::uniform_int_distribution(0, 99)(rng) < percent; };
   std::string text;
-  if (source == Source::decimal) {
+  if (source == FieldSource::decimal) {
     while (chance(20)) text += ' ';
     if (chance(40)) text += pick("+-");
     for (int n = std::uniform_int_distribution(0, 25)(rng); n > 0; --n)
@@ -404,14 +418,14 @@ std::string random_line(std::mt19937& rng, Source source) {
       text.insert(std::uniform_int_distribution<std::size_t>(0, text.size())(rng), 1,
                   pick("x. +-E\r"));
   } else {
-    const int digits = source == Source::hex ? 8 : 8 + 8 * chance(50);
+    const int digits = source == FieldSource::hex ? 8 : 8 + 8 * chance(50);
     const int count = digits + (chance(30) ? std::uniform_int_distribution(-2, 2)(rng) : 0);
     for (int n = 0; n < count; ++n) {
-      if (source == Source::memory)
+      if (source == FieldSource::memory)
         while (chance(25)) text += ' ';
       text += pick(chance(3) ? "G\t\rx" : "0123456789abcdefABCDEF");
     }
-    if (source == Source::memory)
+    if (source == FieldSource::memory)
       while (chance(25)) text += ' ';
   }
   while (!text.empty() && text.back() == '\r') text.pop_back();
@@ -420,7 +434,7 @@ std::string random_line(std::mt19937& rng, Source source) {
 
 TEST(BatchLines, StreamingAgreesWithTheOneTextConversion) {
   std::mt19937 rng(20240611);
-  for (const Source source : {Source::decimal, Source::hex, Source::memory}) {
+  for (const FieldSource source : {FieldSource::decimal, FieldSource::hex, FieldSource::memory}) {
     for (const TPatternWidth width : {pw32, pw64}) {
       for (const bool spaced : {false, true}) {
         std::string input;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "run_process.h"
 
@@ -74,10 +75,60 @@ TEST(Executable, UsageErrorsGiveStatusTwo) {
   }
 }
 
+// Arguments are never taken for the parser's own markers, whatever bytes
+// they hold: no crash, no other argument converted in their place.
+TEST(Executable, ArgumentsWithAnyBytesAreTakenAsGiven) {
+  const std::tuple<std::vector<std::string>, int, std::string> cases[] = {
+      {{"decimal",
+        "\x01"
+        "abc"},
+       1,
+       "zembra-cli: not a decimal number: \"\\x01abc\"\n"},
+      {{"decimal",
+        "\x01"
+        "9999999"},
+       1,
+       "zembra-cli: not a decimal number: \"\\x019999999\"\n"},
+      {{"decimal",
+        "\x01"
+        "0"},
+       1,
+       "zembra-cli: not a decimal number: \"\\x010\"\n"},
+      {{"\x01"
+        "1",
+        "1.5"},
+       2,
+       "zembra-cli: unknown command '\\x011'\nTry 'zembra-cli --help' for more information.\n"},
+      {{"-w",
+        "\x01"
+        "0",
+        "hex"},
+       2,
+       "zembra-cli: invalid width '\\x010': use 16, bf16, 32, 64 or 80\nTry 'zembra-cli --help' "
+       "for more information.\n"},
+      {{"hex", "-\x1B[2J"},
+       1,
+       "zembra-cli: a 32-bit pattern has 8 hexadecimal digits, this text has 5 characters: "
+       "\"-\\x1B[2J\"\n"},
+  };
+  for (const auto& [args, status, err] : cases) {
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.status, status) << testing::PrintToString(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, err);
+  }
+  // Before the command a dash and a letter can only be an option.
+  EXPECT_EQ(cli({"-x", "decimal", "1"}).err,
+            "zembra-cli: unknown option '-x'\nTry 'zembra-cli --help' for more information.\n");
+}
+
 TEST(Executable, HelpAndVersion) {
   ProcessResult r = cli({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "zembra-cli 1.1b\n");
+  // Name and version, then the copyright and licence lines.
+  EXPECT_TRUE(r.out.starts_with("zembra-cli 1.1b\nCopyright (C) 2026 the Zembra developers.\n"))
+      << r.out;
+  EXPECT_NE(r.out.find("\nLicense: MIT"), std::string::npos);
   r = cli({"hex", "--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(
@@ -200,6 +251,12 @@ TEST(Executable, StreamsThatFail) {
       EXPECT_EQ(r.err, c.err) << c.name;
     }
   }
+  // A JSON line past the hold limit takes a scratch file: with standard
+  // output closed that file must not take its place.
+  const ProcessResult json = RunWithStreams(kCli, {"--json", "decimal"},
+                                            std::string(100000, ' ') + "1\n", {K::file, K::closed});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.err, no_output + "Bad file descriptor\n");
   // Output that works is complete, whatever the other streams are.
   const ProcessResult r = RunWithStreams(kCli, {"decimal"}, "1\n", {K::file, K::file, K::closed});
   EXPECT_EQ(r.status, 0);

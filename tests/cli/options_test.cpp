@@ -17,7 +17,7 @@ ParsedCommandLine parse(std::vector<std::string_view> args) {
 
 struct AcceptedCase {
   std::vector<std::string_view> args;
-  Source source;
+  FieldSource source;
   FloatFormat width;
   bool spaced;
   std::optional<std::string> text;
@@ -25,35 +25,63 @@ struct AcceptedCase {
 
 TEST(CommandLine, AcceptsOptionsAroundTheCommand) {
   const AcceptedCase cases[] = {
-      {{"decimal"}, Source::decimal, FloatFormat::bits32, false, std::nullopt},
-      {{"decimal", "1.5"}, Source::decimal, FloatFormat::bits32, false, "1.5"},
+      {{"decimal"}, FieldSource::decimal, FloatFormat::bits32, false, std::nullopt},
+      {{"decimal", "1.5"}, FieldSource::decimal, FloatFormat::bits32, false, "1.5"},
       {{"hex", "--width", "64", "3FF0000000000000"},
-       Source::hex,
+       FieldSource::hex,
        FloatFormat::bits64,
        false,
        "3FF0000000000000"},
       {{"--width=64", "--spaces", "memory"},
-       Source::memory,
+       FieldSource::memory,
        FloatFormat::bits64,
        true,
        std::nullopt},
       {{"memory", "00 00 80 3F", "--width", "32"},
-       Source::memory,
+       FieldSource::memory,
        FloatFormat::bits32,
        false,
        "00 00 80 3F"},
       // Negative numbers and a lone sign are texts, not options.
-      {{"decimal", "-1.5"}, Source::decimal, FloatFormat::bits32, false, "-1.5"},
-      {{"decimal", "-"}, Source::decimal, FloatFormat::bits32, false, "-"},
+      {{"decimal", "-1.5"}, FieldSource::decimal, FloatFormat::bits32, false, "-1.5"},
+      {{"decimal", "-"}, FieldSource::decimal, FloatFormat::bits32, false, "-"},
       // "--" lets a text look like an option; an empty text is still a text.
-      {{"decimal", "--", "--width"}, Source::decimal, FloatFormat::bits32, false, "--width"},
-      {{"hex", ""}, Source::hex, FloatFormat::bits32, false, ""},
-      // The last width given wins.
+      {{"decimal", "--", "--width"}, FieldSource::decimal, FloatFormat::bits32, false, "--width"},
+      {{"hex", ""}, FieldSource::hex, FloatFormat::bits32, false, ""},
+      // Every option may repeat; the last width given wins.
       {{"hex", "--width", "64", "--width", "32"},
-       Source::hex,
+       FieldSource::hex,
        FloatFormat::bits32,
        false,
        std::nullopt},
+      {{"-s", "--spaces", "-ss", "hex", "-j", "--json", "--strict", "--strict"},
+       FieldSource::hex,
+       FloatFormat::bits32,
+       true,
+       std::nullopt},
+      // Long options shortened to a prefix that names one.
+      {{"--wid", "64", "--sp", "hex", "--wi=80"},
+       FieldSource::hex,
+       FloatFormat::bits80,
+       true,
+       std::nullopt},
+      // Any bytes in a text, a 0x01 first among them.
+      {{"decimal",
+        "\x01"
+        "1"},
+       FieldSource::decimal,
+       FloatFormat::bits32,
+       false,
+       "\x01"
+       "1"},
+      {{"decimal",
+        "-\x01"
+        "1"},
+       FieldSource::decimal,
+       FloatFormat::bits32,
+       false,
+       "-\x01"
+       "1"},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = ParseCommandLine(c.args);
@@ -81,7 +109,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--spaces"}, "missing command: decimal, hex or memory"},
       {{"binary", "1"}, "unknown command 'binary'"},
       {{"Decimal"}, "unknown command 'Decimal'"},
-      {{"hex", "--space"}, "unknown option '--space'"},
+      {{"hex", "--spaced"}, "unknown option '--spaced'"},
       {{"hex", "--width"}, "option '--width' needs a value: 16, bf16, 32, 64 or 80"},
       {{"hex", "--width", "8"}, "invalid width '8': use 16, bf16, 32, 64 or 80"},
       {{"hex", "--width="}, "invalid width '': use 16, bf16, 32, 64 or 80"},

@@ -105,8 +105,22 @@ TEST(Json, OneTextIsOneObject) {
             "\"memory\":\"0000803F\",\"ok\":true,\"width\":32,\"sign\":0,\"exponent\":127,"
             "\"exponent_unbiased\":0,\"fraction\":\"000000\",\"class\":\"normal\","
             "\"payload\":null,\"exact\":\"1\",\"shortest\":\"1\",\"roundtrip\":\"1\","
-            "\"next_up\":\"3F800001\",\"next_down\":\"3F7FFFFF\",\"int\":1065353216,"
-            "\"uint\":1065353216}\n");
+            "\"next_up\":\"3F800001\",\"next_down\":\"3F7FFFFF\",\"int\":\"1065353216\","
+            "\"uint\":\"1065353216\"}\n");
+  // int and uint are strings at every width, so that no JSON reader rounds
+  // the integers of a 64-bit pattern (a double holds 53 bits); none at 80 bits.
+  const std::pair<std::vector<std::string_view>, std::string> integers[] = {
+      {{"-j", "-w", "64", "hex", "7FF8000000000001"},
+       "\"int\":\"9221120237041090561\",\"uint\":\"9221120237041090561\"}"},
+      {{"-j", "-w", "64", "hex", "FFFFFFFFFFFFFFFF"},
+       "\"int\":\"-1\",\"uint\":\"18446744073709551615\"}"},
+      {{"-j", "-w", "16", "hex", "8000"}, "\"int\":\"-32768\",\"uint\":\"32768\"}"},
+      {{"-j", "-w", "80", "hex", "3FFF8000000000000000"}, "\"int\":null,\"uint\":null}"},
+  };
+  for (const auto& [args, end] : integers) {
+    const std::string out = run(args).out;
+    EXPECT_TRUE(out.ends_with(end + "\n")) << out;
+  }
   r = run({"--json", "-w", "bf16", "decimal", "1E39"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
@@ -126,17 +140,17 @@ TEST(Json, AnyBytesGiveValidJson) {
   const std::string fffd = "\xEF\xBF\xBD";
   const std::string first = "\\\"\\\\\\t\\u0001\xC3\xA9" + fffd + "x" + fffd;
   const std::string second = fffd + fffd + fffd + fffd + fffd;
-  EXPECT_EQ(r.out, "{\"input\":\"" + first + "\",\"decimal\":\"\",\"hex\":\"" +
-                       "\\\"\\\\\\t\\u0001\xC3\xA9" + fffd + "X" + fffd +
-                       "\",\"memory\":\"\",\"ok\":false,\"width\":32,\"error\":"
-                       "\"a 32-bit pattern has 8 hexadecimal digits, this text has 10 characters: "
-                       "\\\"\\\"\\\\\\\\x09\\\\x01" +
-                       "\xC3\xA9" + fffd + "x" + fffd + "\\\"\"}\n" + "{\"input\":\"" + second +
-                       "\",\"decimal\":\"\",\"hex\":\"" + second +
-                       "\",\"memory\":\"\",\"ok\":false,\"width\":32,\"error\":"
-                       "\"a 32-bit pattern has 8 hexadecimal digits, this text has 5 characters: "
-                       "\\\"" +
-                       second + "\\\"\"}\n");
+  const std::string expected =
+      "{\"input\":\"" + first + "\",\"decimal\":\"\",\"hex\":\"" + "\\\"\\\\\\t\\u0001\xC3\xA9" +
+      fffd + "X" + fffd +
+      "\",\"memory\":\"\",\"ok\":false,\"width\":32,\"error\":"
+      "\"a 32-bit pattern has 8 hexadecimal digits, this text has 10 bytes: "
+      "\\\"\\\"\\\\\\\\\\\\t\\\\x01\xC3\xA9\\\\x80x\\\\xE2\\\\x82\\\"\"}\n" +
+      "{\"input\":\"" + second + "\",\"decimal\":\"\",\"hex\":\"" + second +
+      "\",\"memory\":\"\",\"ok\":false,\"width\":32,\"error\":"
+      "\"a 32-bit pattern has 8 hexadecimal digits, this text has 5 bytes: "
+      "\\\"\\\\xC0\\\\xAF\\\\xED\\\\xA0\\\\x80\\\"\"}\n";
+  EXPECT_EQ(r.out, expected);
 }
 
 // A line past the hold limit is streamed; its object is the same as when it
@@ -145,7 +159,7 @@ TEST(Json, LongLinesStreamToTheSameObjects) {
   const std::string long_decimal = "0." + std::string(300, '0') + "15e301";
   const std::string long_memory = std::string(200, ' ') + "00 00 80 3f" + std::string(150, ' ');
   const std::string long_hex = std::string(100, 'f');
-  for (const Source source : {Source::decimal, Source::hex, Source::memory}) {
+  for (const FieldSource source : {FieldSource::decimal, FieldSource::hex, FieldSource::memory}) {
     const std::string input = long_decimal + "\nx" + std::string(120, 'Z') + "\n" + long_memory +
                               "\n" + long_hex + "\n3f800000\n";
     std::string outputs[2];
@@ -170,6 +184,18 @@ TEST(Json, LongLinesStreamToTheSameObjects) {
   }
 }
 
+TEST(Json, ExplainWithJsonGivesTheAnatomyOfEveryLine) {
+  const CliRun r = run({"--explain", "--json", "hex"}, "3F800000\nFF800000\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"hex\":\"3F800000\",\"memory\":\"0000803F\",\"ok\":true,\"width\":32,"
+                       "\"sign\":0,"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\"class\":\"infinity\""), std::string::npos);
+  // DEL and the C1 controls as \u escapes, like the C0 controls.
+  EXPECT_EQ(run({"--json", "hex"}, "\x7F\xC2\x9B\n").out.rfind("{\"input\":\"\\u007f\\u009b\"", 0),
+            0u);
+}
+
 TEST(Strict, EveryLineIsAnsweredAndTheCountGoesToStandardError) {
   CliRun r = run({"--strict", "decimal"}, "1\nx\n2\ny");
   EXPECT_EQ(r.status, 1);
@@ -186,6 +212,30 @@ TEST(StandardInput, ADashReadsOneText) {
   CliRun r = run({"decimal", "-"}, "-2.5\r\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "decimal: -2.5\nhex: C0200000\nmemory: 000020C0\n");
+  // One final line break goes, a final CR too (as in batch mode); no more.
+  const std::pair<std::string, int> ends[] = {
+      {"3F800000\r", 0},   {"3F800000\n", 0},   {"3F800000", 0},  {"3F800000\r\r", 1},
+      {"3F800000\n\n", 1}, {"3F800000\n\r", 1}, {"3F800000 ", 1},
+  };
+  for (const auto& [input, status] : ends) {
+    EXPECT_EQ(run({"hex", "-"}, input).status, status) << testing::PrintToString(input);
+  }
+  // A text too long to hold streams to the same result and messages, with
+  // the entered field written back from the scratch file.
+  const std::string blanks(200000, ' ');
+  r = run({"decimal", "-"}, blanks + "1.5e0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "decimal: " + blanks + "1.5E0\nhex: 3FC00000\nmemory: 0000C03F\n");
+  r = run({"hex", "-"}, std::string(100000, 'f') + "\xE2\x82\xAC\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "zembra-cli: a 32-bit pattern has 8 hexadecimal digits, this text has 100001 "
+            "characters: \"" +
+                std::string(60, 'f') + "...\"\n");
+  r = run({"-j", "memory", "-"}, std::string(70000, ' ') + "00 00 80 3f\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"decimal\":\"1.000000\",\"hex\":\"3F800000\""), std::string::npos);
   r = run({"-w", "64", "memory", "-"}, "00 00 00 00 00 00 F0 3F");
   EXPECT_EQ(r.out, "decimal: 1.000000\nhex: 3FF0000000000000\nmemory: 000000000000F03F\n");
   // After "--" a dash is still the text "-", read from standard input.
@@ -200,18 +250,21 @@ TEST(Usage, NewOptionsWithMissingWrongOrRepeatedValues) {
       {{"-w", "BF16", "decimal"}, "invalid width 'BF16': use 16, bf16, 32, 64 or 80"},
       {{"-w", "-1", "decimal"}, "invalid width '-1': use 16, bf16, 32, 64 or 80"},
       {{"-w80", "--width", "f16", "decimal"}, "invalid width 'f16': use 16, bf16, 32, 64 or 80"},
-      {{"--json", "-j", "decimal"}, "option '-j' is given twice"},
-      {{"-j", "--json", "decimal"}, "option '--json' is given twice"},
       {{"--json=yes", "decimal"}, "option '--json' takes no value"},
-      {{"--explain", "decimal", "1", "--explain"}, "option '--explain' is given twice"},
+      {{"--js=yes", "decimal"}, "option '--json' takes no value"},
       {{"--explain=1", "decimal"}, "option '--explain' takes no value"},
-      {{"--strict", "--strict", "hex"}, "option '--strict' is given twice"},
       {{"--strict=0", "hex"}, "option '--strict' takes no value"},
-      {{"--locale-separator", "--locale-separator", "hex"},
-       "option '--locale-separator' is given twice"},
       {{"--locale-separator=,", "hex"}, "option '--locale-separator' takes no value"},
-      {{"--jso", "decimal"}, "unknown option '--jso'"},
+      {{"--jsonl", "decimal"}, "unknown option '--jsonl'"},
       {{"-sq", "decimal"}, "unknown option '-q'"},
+      // A prefix of several options names them.
+      {{"--s", "decimal"}, "option '--s' is ambiguous: --spaces or --strict"},
+      {{"--s=1", "decimal"}, "option '--s' is ambiguous: --spaces or --strict"},
+      {{"decimal", "--wid"}, "option '--width' needs a value: 16, bf16, 32, 64 or 80"},
+      // Batch lines keep their three fields: the anatomy needs JSON there.
+      {{"--explain", "decimal"},
+       "option '--explain' needs a TEXT, or --json for standard input: a batch line keeps its "
+       "three fields"},
   };
   for (const auto& [args, message] : cases) {
     const CliRun r = run(args);
@@ -222,7 +275,7 @@ TEST(Usage, NewOptionsWithMissingWrongOrRepeatedValues) {
   }
   // The short forms of help and version.
   EXPECT_EQ(run({"decimal", "-h"}).out.rfind("Usage: zembra-cli", 0), 0u);
-  EXPECT_EQ(run({"-V"}).out, "zembra-cli 1.1b\n");
+  EXPECT_EQ(run({"-V"}).out, run({"--version"}).out);
   // A letter that is no option makes a text: "-E5" is a decimal text.
   EXPECT_EQ(run({"decimal", "-E5"}).err, "zembra-cli: not a decimal number: \"-E5\"\n");
 }

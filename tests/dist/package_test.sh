@@ -62,7 +62,7 @@ check_cli() {
   got=$("$root/bin/zembra-cli" decimal 1.5) || fail "installed zembra-cli decimal 1.5"
   expected=$'decimal: 1.5\nhex: 3FC00000\nmemory: 0000C03F'
   [ "$got" = "$expected" ] || fail "zembra-cli decimal 1.5 gave '$got'"
-  got=$("$root/bin/zembra-cli" --version)
+  got=$("$root/bin/zembra-cli" --version | head -n 1)
   [ "$got" = "zembra-cli $version" ] || fail "zembra-cli --version gave '$got'"
   # The manual page is the program's own help: it names every option.
   local page option
