@@ -22,20 +22,23 @@ std::optional<std::string> number_text(const std::optional<T>& n) {
 // int and uint go to JSON as strings: a reader that keeps JSON numbers as
 // doubles would round a 64-bit pattern's integers.
 const std::array<AnatomyKey, 13> kAnatomyKeys{{
-    {"sign", [](const Anatomy& a, FloatFormat) -> std::optional<std::string> {
-       return a.sign ? "1" : "0";
-     }, true},
-    {"exponent", [](const Anatomy& a, FloatFormat) -> std::optional<std::string> {
+    {"sign",
+     [](const Anatomy& a, FloatFormat) -> std::optional<std::string> { return a.sign ? "1" : "0"; },
+     true},
+    {"exponent",
+     [](const Anatomy& a, FloatFormat) -> std::optional<std::string> {
        return std::to_string(a.exponent_field);
-     }, true},
+     },
+     true},
     {"exponent_unbiased",
      [](const Anatomy& a, FloatFormat) { return number_text(a.exponent_unbiased); }, true},
-    {"fraction", [](const Anatomy& a, FloatFormat) -> std::optional<std::string> {
-       return a.fraction;
-     }, false},
-    {"class", [](const Anatomy& a, FloatFormat) -> std::optional<std::string> {
+    {"fraction",
+     [](const Anatomy& a, FloatFormat) -> std::optional<std::string> { return a.fraction; }, false},
+    {"class",
+     [](const Anatomy& a, FloatFormat) -> std::optional<std::string> {
        return std::string(ClassName(a.value_class));
-     }, false},
+     },
+     false},
     {"payload", [](const Anatomy& a, FloatFormat) { return a.payload; }, false},
     {"exact", [](const Anatomy& a, FloatFormat) -> std::optional<std::string> { return a.exact; },
      false},

@@ -93,8 +93,8 @@ LongText::Outcome LongText::Finish() {
     outcome.following =
         FollowFieldText(source, upper_, options_.width, options_.spaced, separator_);
     outcome.entered_in_decimal = source == FieldSource::decimal;
-    outcome.entered_in_hex = source == FieldSource::hex ||
-                             (source == FieldSource::memory && outcome.following.pasted_unchanged());
+    outcome.entered_in_hex = source == FieldSource::hex || (source == FieldSource::memory &&
+                                                            outcome.following.pasted_unchanged());
     if (!outcome.following.ok()) {
       outcome.message =
           ConversionErrorMessage(source, held_, options_.width, outcome.following.error());
@@ -137,11 +137,12 @@ LongText::Outcome LongText::Finish() {
   }
   if (!outcome.following.ok()) {
     tally_.End();
-    outcome.message = ConversionErrorMessage(source, head_, tally_, options_.width,
-                                             outcome.following.error());
+    outcome.message =
+        ConversionErrorMessage(source, head_, tally_, options_.width, outcome.following.error());
   }
   errno = 0;
-  if (failure_.empty() && std::fflush(scratch_) != 0) fail("cannot write the scratch file for a long text", errno);
+  if (failure_.empty() && std::fflush(scratch_) != 0)
+    fail("cannot write the scratch file for a long text", errno);
   return outcome;
 }
 

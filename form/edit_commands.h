@@ -45,10 +45,10 @@ bool CommandEnabled(EditCommand command, const FieldState& state) noexcept;
 
 // One row of the edit menu and its twin in the context menu.
 struct EditMenuRow {
-  std::string_view item;     // the edit-menu item's name
-  std::string_view twin;     // the context-menu item's name
-  std::string_view caption;  // UTF-8; empty for a separator
-  char shortcut;             // Ctrl with this key; 0 for none
+  std::string_view item;               // the edit-menu item's name
+  std::string_view twin;               // the context-menu item's name
+  std::string_view caption;            // UTF-8; empty for a separator
+  char shortcut;                       // Ctrl with this key; 0 for none
   std::optional<EditCommand> command;  // none for a separator
 };
 

@@ -67,9 +67,15 @@ struct FieldRow {
 // In tab order.
 inline constexpr std::array<FieldRow, 3> kFields{{
     {"Edit1", Field::decimal, {76, 16, 201, 24}, "10進数", "値を10進数で表した文字列"},
-    {"Edit2", Field::hex, {76, 48, 201, 24}, "16進数",
+    {"Edit2",
+     Field::hex,
+     {76, 48, 201, 24},
+     "16進数",
      "IEEE 754 のビットパターン、16進数で上位の桁から"},
-    {"Edit3", Field::memory, {76, 80, 201, 24}, "Binary",
+    {"Edit3",
+     Field::memory,
+     {76, 80, 201, 24},
+     "Binary",
      "パターンのバイト列、リトルエンディアンのメモリ上の順序、読み取り専用"},
 }};
 

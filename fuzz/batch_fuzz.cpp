@@ -1,5 +1,5 @@
 // Any byte stream through batch mode: as many output lines as input lines,
-// each of three tab-separated fields of printable ASCII, and each the line
+// each of three tab-separated fields of UTF-8 without controls, and each the line
 // that the one-text conversion of its input line gives, escaped. The first
 // input byte picks the field, the width, the spacing, the decimal separator,
 // the size of the pieces the stream arrives in and how long a decimal line
@@ -16,6 +16,7 @@
 #include "escape.h"
 #include "field_model.h"
 #include "fuzz_check.h"
+#include "utf8.h"
 
 using namespace zembra;
 using namespace zembra::cli;
@@ -82,10 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string output = run_batch(options, separator, hold_limit, std::string(input), piece);
 
-  // Three fields of printable ASCII a line.
+  // Three fields a line, of well-formed UTF-8 without a control character.
   std::size_t tabs = 0;
+  Utf8Decoder decoder;
   for (const char c : output) {
     const auto byte = static_cast<unsigned char>(c);
+    const Utf8Decoder::Step step = decoder.Feed(byte);
+    FUZZ_CHECK(step != Utf8Decoder::Step::broken && step != Utf8Decoder::Step::invalid);
+    if (step == Utf8Decoder::Step::complete) FUZZ_CHECK(!IsC1Control(decoder.code_point()));
+    if (step != Utf8Decoder::Step::ascii) continue;
     if (c == '\n') {
       FUZZ_CHECK(tabs == 2);
       tabs = 0;
@@ -95,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(byte >= 0x20 && byte < 0x7F);
     }
   }
+  FUZZ_CHECK(!decoder.End());
   FUZZ_CHECK(output.empty() || output.back() == '\n');
 
   // Line for line what the one-text conversion gives.

@@ -20,7 +20,7 @@ ZEMBRA_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools lib
                        libxcb1-dev fonts-ipafont-gothic)
 ZEMBRA_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev xvfb xauth
                       openbox x11-utils xdotool xclip python3
-                      imagemagick)
+                      imagemagick groff-base man-db)
 # The manual page is made with help2man; the tests of the installed tree
 # validate the menu entry and the software-centre metadata.
 ZEMBRA_PACKAGING_PACKAGES=(help2man desktop-file-utils appstream)

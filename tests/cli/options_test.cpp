@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,82 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
     const ParsedCommandLine parsed = ParseCommandLine(args);
     EXPECT_EQ(parsed.action, Action::usage_error) << testing::PrintToString(args);
     EXPECT_EQ(parsed.error, message) << testing::PrintToString(args);
+  }
+}
+
+// Random command lines: never a crash, the same answer twice, any text
+// returned byte for byte, and usage errors free of control characters.
+TEST(CommandLine, RandomArgumentsKeepTheirBytes) {
+  std::mt19937 rng(20261215);
+  const std::vector<std::string> words = {"decimal",
+                                          "hex",
+                                          "memory",
+                                          "-",
+                                          "--",
+                                          "-w",
+                                          "--width",
+                                          "--width=64",
+                                          "-w80",
+                                          "16",
+                                          "bf16",
+                                          "64",
+                                          "-s",
+                                          "-sj",
+                                          "-j",
+                                          "--json",
+                                          "--explain",
+                                          "--strict",
+                                          "--locale-separator",
+                                          "--s",
+                                          "--wid",
+                                          "--sp",
+                                          "-x",
+                                          "-1.5",
+                                          "-E5",
+                                          "--help",
+                                          "-h",
+                                          "-V",
+                                          "--jsonl",
+                                          "--json=1",
+                                          "-sq",
+                                          "\x01",
+                                          "\x01"
+                                          "0",
+                                          "\x01"
+                                          "9999999"};
+  const auto random_bytes = [&rng] {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, 6)(rng), ' ');
+    for (char& c : text) c = static_cast<char>(std::uniform_int_distribution(1, 255)(rng));
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<std::string> storage;
+    for (int n = std::uniform_int_distribution(0, 6)(rng); n > 0; --n) {
+      storage.push_back(
+          std::uniform_int_distribution(0, 3)(rng) == 0
+              ? random_bytes()
+              : words[std::uniform_int_distribution<std::size_t>(0, words.size() - 1)(rng)]);
+    }
+    const std::vector<std::string_view> args(storage.begin(), storage.end());
+    const ParsedCommandLine first = ParseCommandLine(args);
+    const ParsedCommandLine again = ParseCommandLine(args);
+    SCOPED_TRACE(testing::PrintToString(storage));
+    ASSERT_EQ(first.action, again.action);
+    ASSERT_EQ(first.error, again.error);
+    ASSERT_EQ(first.options.text, again.options.text);
+    if (first.action == Action::convert && first.options.text) {
+      EXPECT_NE(std::find(storage.begin(), storage.end(), *first.options.text), storage.end());
+    }
+    for (const char c : first.error) {
+      const auto byte = static_cast<unsigned char>(c);
+      ASSERT_TRUE(byte >= 0x20 && byte != 0x7F) << first.error;
+    }
+    EXPECT_EQ(first.error.find("\xC2\x9B"), std::string::npos);
+    // After "--" any bytes are the text, as given.
+    const std::string text = random_bytes();
+    const ParsedCommandLine ended = ParseCommandLine({"hex", "--", text});
+    ASSERT_EQ(ended.action, Action::convert);
+    EXPECT_EQ(ended.options.text, text);
   }
 }
 

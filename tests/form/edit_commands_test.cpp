@@ -17,8 +17,8 @@ constexpr auto pw64 = TPatternWidth::pw64;
 std::string Enabled(const FieldState& state) {
   std::string letters;
   const std::pair<EditCommand, char> commands[] = {
-      {EditCommand::undo, 'U'},  {EditCommand::cut, 'X'},
-      {EditCommand::copy, 'C'},  {EditCommand::paste, 'V'},
+      {EditCommand::undo, 'U'},           {EditCommand::cut, 'X'},
+      {EditCommand::copy, 'C'},           {EditCommand::paste, 'V'},
       {EditCommand::reversed_paste, 'H'}, {EditCommand::erase, 'D'},
       {EditCommand::select_all, 'A'}};
   for (const auto& [command, letter] : commands) {

@@ -63,9 +63,7 @@ TEST(OptionsMenu, WidthSwitchEmptiesTheFieldsInOrder) {
     };
     const bool changed = SwitchWidth(
         row.typing_limit, row.chosen, [&](int limit) { note("limit " + std::to_string(limit)); },
-        [&](Field field) {
-          note("empty Edit" + std::to_string(static_cast<int>(field) + 1));
-        });
+        [&](Field field) { note("empty Edit" + std::to_string(static_cast<int>(field) + 1)); });
     EXPECT_EQ(calls, row.calls) << row.name;
     EXPECT_EQ(changed, calls[0] != '\0') << row.name;
   }
