@@ -362,18 +362,22 @@ bool TForm1::ClipboardHasText() {
 
 void TForm1::PasteSpecial1Click() {
   if (!ClipboardHasText()) return;
-  ClipboardReader::Instance().Read(QClipboard::Clipboard, this, [this](const QString& text) {
-    RunGuarded([this, &text] {
-      const auto reversed = form::ReversedPaste(Utf16(text), CurrentWidth());
-      Edit2->SetText(reversed ? FromUtf16(*reversed) : text);
-      Pasted(Edit2);
-    });
-  });
+  // Edit2 converts what it is given only if it had the focus when asked.
+  const bool converts = Focused(Edit2);
+  ClipboardReader::Instance().Read(
+      QClipboard::Clipboard, this, [this, converts](const QString& text) {
+        RunGuarded([this, &text, converts] {
+          const auto reversed = form::ReversedPaste(Utf16(text), CurrentWidth());
+          Edit2->SetText(reversed ? FromUtf16(*reversed) : text);
+          if (converts) Pasted(Edit2);
+        });
+      });
 }
 
 // A paste lands in the field it was meant for also when the focus has moved
-// on while the text was coming; the other fields follow it then as they would
-// have followed it at once.
+// on while the text was coming; the other fields follow that field then as
+// they would have followed it at once. Called only for a field that had the
+// focus when the paste was asked for.
 void TForm1::Pasted(const TUpperEdit* field) {
   if (Focused(field)) return;  // its change handler has converted
   // The field that has the focus now is written too, and must not convert.
@@ -454,10 +458,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       if (TakeShortcut(event)) return true;
       if (event->type() == QEvent::KeyPress && TakeMenuBarKey(event)) return true;
       break;
-    case QEvent::ContextMenu:
-      // The fields share the context menu in place of their own.
-      PopupMenu1->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+    case QEvent::ContextMenu: {
+      // The fields share the context menu in place of their own. The mouse
+      // opens it when the right button is released (the field sends that
+      // event); the one the platform may send at the press is dropped.
+      const auto* menu = static_cast<QContextMenuEvent*>(event);
+      if (menu->reason() != QContextMenuEvent::Mouse || !menu->spontaneous()) {
+        PopupMenu1->exec(menu->globalPos());
+      }
       return true;
+    }
     default:
       break;
   }

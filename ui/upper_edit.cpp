@@ -6,12 +6,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -19,22 +22,26 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
-#include <QTextBoundaryFinder>
 
 #include "clipboard_reader.h"
 #include "upper_edit_accessible.h"
+
+using zembra::ui::LineChange;
+using zembra::ui::LineControl;
 
 namespace {
 
 // The margins QLineEdit keeps between its frame and its text.
 constexpr int kHorizontalMargin = 2;
 constexpr int kVerticalMargin = 1;
-// How far around a position clusters are looked for.
-constexpr qsizetype kClusterWindow = 32;
 // How long the caret blinks after the last input.
 constexpr int kBlinkingMs = 10000;
 // How much text around the cursor the input method is shown.
 constexpr qsizetype kSurroundingWindow = 256;
+// While a drag is beyond an edge the view scrolls this often, by one
+// character more for each this many pixels of distance.
+constexpr int kDragScrollMs = 50;
+constexpr int kDragScrollPixelsPerStep = 8;
 
 // Whether a key event types its text: printable text without Ctrl (Ctrl+Alt,
 // AltGr on some keyboards, still types).
@@ -51,12 +58,113 @@ bool IsTyping(const QKeyEvent& event) {
          (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 
-// The class of a character for word moves: 0 blank, 1 punctuation, 2 word.
-// Surrogates count as word characters, so that a pair is never split.
-int WordClass(QChar c) {
-  if (c.isSpace()) return 0;
-  if (c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c == u'_') return 2;
-  return 1;
+// The keys of the field: one table, read by the shortcut override (which
+// keys the field claims before the window's shortcuts see them) and by the
+// key press (what they do).
+enum class KeyCommand {
+  none,
+  cut,
+  copy,
+  paste,
+  undo,
+  redo,
+  select_all,
+  left,
+  right,
+  word_left,
+  word_right,
+  home,
+  end,
+  backspace,
+  del,
+  delete_word_back,
+  delete_word_forward,
+  delete_to_end,
+  delete_line,
+  type,
+};
+
+struct KeyAction {
+  KeyCommand command = KeyCommand::none;
+  bool mark = false;  // extends the selection
+};
+
+// The platform's standard keys, as its other fields know them.
+struct StandardKeyRow {
+  QKeySequence::StandardKey key;
+  KeyCommand command;
+};
+constexpr StandardKeyRow kStandardKeys[] = {
+    {QKeySequence::Cut, KeyCommand::cut},
+    {QKeySequence::Copy, KeyCommand::copy},
+    {QKeySequence::Paste, KeyCommand::paste},
+    {QKeySequence::Undo, KeyCommand::undo},
+    {QKeySequence::Redo, KeyCommand::redo},
+    {QKeySequence::SelectAll, KeyCommand::select_all},
+    {QKeySequence::DeleteEndOfLine, KeyCommand::delete_to_end},
+    {QKeySequence::DeleteCompleteLine, KeyCommand::delete_line},
+};
+
+struct KeyRow {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  KeyCommand command;
+  bool mark;
+};
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+const KeyRow kKeys[] = {
+    {Qt::Key_Left, kNone, KeyCommand::left, false},
+    {Qt::Key_Left, kShift, KeyCommand::left, true},
+    {Qt::Key_Left, kCtrl, KeyCommand::word_left, false},
+    {Qt::Key_Left, kCtrlShift, KeyCommand::word_left, true},
+    {Qt::Key_Right, kNone, KeyCommand::right, false},
+    {Qt::Key_Right, kShift, KeyCommand::right, true},
+    {Qt::Key_Right, kCtrl, KeyCommand::word_right, false},
+    {Qt::Key_Right, kCtrlShift, KeyCommand::word_right, true},
+    {Qt::Key_Home, kNone, KeyCommand::home, false},
+    {Qt::Key_Home, kShift, KeyCommand::home, true},
+    {Qt::Key_Home, kCtrl, KeyCommand::home, false},
+    {Qt::Key_Home, kCtrlShift, KeyCommand::home, true},
+    {Qt::Key_End, kNone, KeyCommand::end, false},
+    {Qt::Key_End, kShift, KeyCommand::end, true},
+    {Qt::Key_End, kCtrl, KeyCommand::end, false},
+    {Qt::Key_End, kCtrlShift, KeyCommand::end, true},
+    {Qt::Key_Backspace, kNone, KeyCommand::backspace, false},
+    {Qt::Key_Backspace, kShift, KeyCommand::backspace, false},
+    {Qt::Key_Backspace, kCtrl, KeyCommand::delete_word_back, false},
+    {Qt::Key_Delete, kNone, KeyCommand::del, false},
+    {Qt::Key_Delete, kCtrl, KeyCommand::delete_word_forward, false},
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // As the fields of this platform's desktops take them, whatever the
+    // toolkit's theme says.
+    {Qt::Key_K, kCtrl, KeyCommand::delete_to_end, false},
+    {Qt::Key_U, kCtrl, KeyCommand::delete_line, false},
+#endif
+};
+
+KeyAction LookUpKey(const QKeyEvent& event, bool read_only) {
+  for (const StandardKeyRow& row : kStandardKeys) {
+    if (event.matches(row.key)) return {row.command, false};
+  }
+  const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+  for (const KeyRow& row : kKeys) {
+    if (row.key == event.key() && row.modifiers == mods) return {row.command, row.mark};
+  }
+  if (!read_only && IsTyping(event)) return {KeyCommand::type, false};
+  return {};
+}
+
+// Whether the field claims the key before the window's shortcuts: all of its
+// keys, except typing with Alt or Ctrl+Alt, which may be a menu's access key.
+bool ClaimsKey(const QKeyEvent& event, bool read_only) {
+  const KeyAction action = LookUpKey(event, read_only);
+  if (action.command == KeyCommand::type) {
+    return (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+  }
+  return action.command != KeyCommand::none;
 }
 
 // The characters a line shows in place of what it cannot show on one line.
@@ -85,6 +193,11 @@ void LayOut(QTextLayout& layout, const QFont& font) {
   layout.endLayout();
 }
 
+QString UpToNul(QString text) {
+  if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) text.truncate(nul);
+  return text;
+}
+
 }  // namespace
 
 TUpperEdit::TUpperEdit(QWidget* parent) : QWidget(parent) {
@@ -94,79 +207,67 @@ TUpperEdit::TUpperEdit(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_KeyCompression, false);
   setCursor(Qt::IBeamCursor);
   setBackgroundRole(QPalette::Base);
-  setAcceptDrops(false);
+  // Text dragged from another program or field is dropped as if typed:
+  // upper-cased, under the same limit.
+  setAcceptDrops(true);
   setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
 }
 
 TUpperEdit::~TUpperEdit() = default;
 
-QString TUpperEdit::Upper(QString text) {
-  // Most texts hold no lower-case letter: find the first one without a copy.
-  const qsizetype size = text.size();
-  const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
-  qsizetype i = 0;
-  for (; i < size; ++i) {
-    const char16_t u = data[i];
-    if (u < 0x80) {
-      if (u >= u'a' && u <= u'z') break;
-    } else if (QChar::isLower(u) || QChar::isHighSurrogate(u)) {
-      break;
-    }
-  }
-  for (; i < size; ++i) {
-    const QChar c = text.at(i);
-    if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-      // A letter beyond the first plane; its upper case lies beyond it too,
-      // so the pair stays a pair.
-      const char32_t point = QChar::surrogateToUcs4(c, text.at(i + 1));
-      const char32_t upper = QChar::isLower(point) ? QChar::toUpper(point) : point;
-      if (upper != point && QChar::requiresSurrogates(upper)) {
-        text[i] = QChar(QChar::highSurrogate(upper));
-        text[i + 1] = QChar(QChar::lowSurrogate(upper));
-      }
-      ++i;
-    } else if (c.unicode() < 0x80 ? (c >= u'a' && c <= u'z') : c.isLower()) {
-      text[i] = c.toUpper();
-    }
-  }
-  return text;
+// ---------------------------------------------------------------------------
+// The control's changes
+
+LineControl& TUpperEdit::Edit() {
+  control_.ReportRemoved(QAccessible::isActive());
+  return control_;
 }
 
-// ---------------------------------------------------------------------------
-// Text and edits
-
-void TUpperEdit::SetText(QString text) {
-  QString upper = Upper(std::move(text));
-  if (upper == text_) return;
-  // A long text still shared with where it came from (the clipboard, for a
-  // reversed paste) would be copied by the first key typed into it; copy it
-  // now, while the write is paid for anyway.
-  if (!upper.isEmpty() && !upper.isDetached()) upper = QString(upper.constData(), upper.size());
-  const qsizetype old_cursor = cursor_;
-  const bool had_selection = hasSelectedText();
-  QString old;
-  if (QAccessible::isActive()) old = text_;
-  text_ = std::move(upper);
-  undo_ = UndoRecord();
-  run_ = Run::none;
-  cursor_ = 0;
-  anchor_ = 0;
-  first_visible_ = 0;
-  InvalidateLayout();
+void TUpperEdit::Apply(const LineChange& change) {
+  if (!change.Any()) return;
+  if (change.text) InvalidateLayout();
+  if (change.rewritten) {
+    // The program's write shows the start of its text.
+    first_visible_ = 0;
+  } else {
+    ScrollToCursor();
+    caret_on_ = true;
+    if (hasFocus()) StartBlinking();
+  }
   update();
   if (hasFocus()) updateMicroFocus();
   if (QAccessible::isActive()) {
-    QAccessibleTextUpdateEvent change(this, 0, old, text_);
-    QAccessible::updateAccessibility(&change);
+    if (change.text) {
+      QAccessibleTextUpdateEvent updated(this, static_cast<int>(change.at), change.removed,
+                                         control_.Text().mid(change.at, change.inserted));
+      QAccessible::updateAccessibility(&updated);
+    }
+    if (!change.rewritten && change.cursor) {
+      QAccessibleTextCursorEvent moved(this, static_cast<int>(control_.Cursor()));
+      QAccessible::updateAccessibility(&moved);
+    }
+    if (!change.rewritten && change.selection) {
+      QAccessibleTextSelectionEvent selected(this, static_cast<int>(control_.SelectionStart()),
+                                             static_cast<int>(control_.SelectionEnd()));
+      QAccessible::updateAccessibility(&selected);
+    }
   }
-  if (old_cursor != 0) emit cursorPositionChanged(static_cast<int>(old_cursor), 0);
-  if (had_selection) emit selectionChanged();
-  emit textChanged(text_);
+  if (change.text) {
+    emit textChanged(control_.Text());
+    if (change.edited) emit textEdited(control_.Text());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Text, edits, cursor and selection
+
+void TUpperEdit::SetText(QString text) {
+  Apply(Edit().SetText(std::move(text)));
 }
 
 void TUpperEdit::setReadOnly(bool read_only) {
-  if (read_only_ == read_only) return;
-  read_only_ = read_only;
+  if (control_.ReadOnly() == read_only) return;
+  control_.SetReadOnly(read_only);
   setAttribute(Qt::WA_InputMethodEnabled, !read_only);
   if (read_only) preedit_.clear();
   InvalidateLayout();
@@ -180,170 +281,86 @@ void TUpperEdit::setReadOnly(bool read_only) {
   }
 }
 
-qsizetype TUpperEdit::Room() const {
-  if (typing_limit_ == 0) return std::numeric_limits<qsizetype>::max();
-  const qsizetype kept = text_.size() - selectionLength();
-  return kept >= typing_limit_ ? 0 : typing_limit_ - kept;
+int TUpperEdit::selectionStart() const {
+  return hasSelectedText() ? static_cast<int>(control_.SelectionStart()) : -1;
 }
 
-void TUpperEdit::Splice(qsizetype at, qsizetype length, const QString& piece) {
-  // In place: QString::replace builds a new string whenever the piece is
-  // longer than what it replaces, which for a long text is a copy of all of
-  // it at every key. Removing and inserting move only the tail, and the
-  // string grows by reallocation.
-  if (length > 0) text_.remove(at, length);
-  if (!piece.isEmpty()) text_.insert(at, piece);
+int TUpperEdit::selectionEnd() const {
+  return hasSelectedText() ? static_cast<int>(control_.SelectionEnd()) : -1;
 }
 
-void TUpperEdit::Replace(qsizetype at, qsizetype length, QString piece, Run run) {
-  const qsizetype old_cursor = cursor_;
-  const bool had_selection = hasSelectedText();
-  const qsizetype piece_length = piece.size();
-  const bool whole = at == 0 && length == text_.size();
-  // A run of typing, of Backspace or of Delete at the same place is one step
-  // of the undo; anything else starts a new one.
-  const bool joins =
-      run != Run::none && run == run_ && undo_.valid && !undo_.undone &&
-      ((run == Run::typing && length == 0 && at == undo_.at + undo_.inserted) ||
-       (run == Run::backspace && piece_length == 0 && undo_.inserted == 0 &&
-        at + length == undo_.at) ||
-       (run == Run::del && piece_length == 0 && undo_.inserted == 0 && at == undo_.at));
-  QString removed;
-  if (whole) {
-    // The old text is handed to the undo, not copied.
-    removed = std::move(text_);
-    text_ = std::move(piece);
-  } else {
-    removed = text_.mid(at, length);
-    Splice(at, length, piece);
-  }
-  if (QAccessible::isActive()) {
-    QAccessibleTextUpdateEvent change(this, static_cast<int>(at), removed,
-                                      text_.mid(at, piece_length));
-    QAccessible::updateAccessibility(&change);
-  }
-  if (joins && run == Run::typing) {
-    undo_.inserted += piece_length;
-  } else if (joins && run == Run::backspace) {
-    undo_.removed.prepend(removed);
-    undo_.at = at;
-  } else if (joins) {
-    undo_.removed.append(removed);
-  } else {
-    undo_.valid = true;
-    undo_.undone = false;
-    undo_.at = at;
-    undo_.inserted = piece_length;
-    undo_.removed = std::move(removed);
-  }
-  run_ = run;
-  cursor_ = anchor_ = at + piece_length;
-  InvalidateLayout();
-  CursorMoved(old_cursor, had_selection);
-  emit textChanged(text_);
-  emit textEdited(text_);
+void TUpperEdit::setCursorPosition(int position) {
+  Apply(Edit().MoveTo(position, false));
 }
 
-void TUpperEdit::undo() {
-  if (!undo_.valid || read_only_) return;
-  const qsizetype old_cursor = cursor_;
-  const bool had_selection = hasSelectedText();
-  QString back = std::move(undo_.removed);
-  const qsizetype back_length = back.size();
-  QString taken;
-  if (undo_.at == 0 && undo_.inserted == text_.size()) {
-    taken = std::move(text_);
-    text_ = std::move(back);
-  } else {
-    taken = text_.mid(undo_.at, undo_.inserted);
-    Splice(undo_.at, undo_.inserted, back);
-  }
-  if (QAccessible::isActive()) {
-    QAccessibleTextUpdateEvent change(this, static_cast<int>(undo_.at), taken,
-                                      text_.mid(undo_.at, back_length));
-    QAccessible::updateAccessibility(&change);
-  }
-  undo_.inserted = back_length;
-  undo_.removed = std::move(taken);
-  undo_.undone = !undo_.undone;
-  run_ = Run::none;
-  cursor_ = anchor_ = undo_.at + back_length;
-  InvalidateLayout();
-  CursorMoved(old_cursor, had_selection);
-  emit textChanged(text_);
-  emit textEdited(text_);
+void TUpperEdit::setSelection(int start, int length) {
+  Apply(Edit().Select(start, qsizetype(start) + length));
 }
 
-void TUpperEdit::redo() {
-  if (isRedoAvailable()) undo();
+void TUpperEdit::deselect() {
+  Apply(Edit().Deselect());
 }
 
-void TUpperEdit::InsertTyped(QString text) {
-  if (read_only_) return;
-  QString piece = Upper(std::move(text));
-  const qsizetype room = Room();
-  if (piece.size() > room) {
-    piece.truncate(room);
-  }
-  // Nothing fits and nothing is replaced: the text stays, and no change is
-  // announced.
-  if (piece.isEmpty() && !hasSelectedText()) return;
-  const qsizetype at = std::min(cursor_, anchor_);
-  Replace(at, selectionLength(), std::move(piece), hasSelectedText() ? Run::none : Run::typing);
-  run_ = Run::typing;
+void TUpperEdit::selectAll() {
+  Apply(Edit().SelectAll());
 }
 
-void TUpperEdit::PasteFrom(QClipboard::Mode mode) {
-  if (read_only_) return;
-  zembra::ui::ClipboardReader::Instance().Read(mode, this,
-                                               [this](const QString& text) { PasteText(text); });
+void TUpperEdit::home(bool mark) {
+  Apply(Edit().Home(mark));
 }
 
-void TUpperEdit::PasteText(QString clip) {
-  if (read_only_) return;
-  if (clip.isEmpty() && !hasSelectedText()) return;
-  QString piece = Upper(std::move(clip));
-  const qsizetype room = Room();
-  if (piece.size() > room) {
-    piece.truncate(room);
-  }
-  if (piece.isEmpty() && !hasSelectedText()) return;
-  // A text still shared with the clipboard would be copied by the first key
-  // typed after the paste; copy it now, while the paste is paid for anyway.
-  if (!piece.isDetached()) piece = QString(piece.constData(), piece.size());
-  Replace(std::min(cursor_, anchor_), selectionLength(), std::move(piece), Run::none);
+void TUpperEdit::end(bool mark) {
+  Apply(Edit().End(mark));
 }
 
-void TUpperEdit::DeleteSelection() {
-  if (!read_only_ && hasSelectedText()) {
-    Replace(std::min(cursor_, anchor_), selectionLength(), QString(), Run::none);
-  }
+void TUpperEdit::cursorForward(bool mark, int steps) {
+  qsizetype position = control_.Cursor();
+  for (int i = 0; i < steps; ++i) position = control_.NextPosition(position);
+  Apply(Edit().MoveTo(position, mark));
+}
+
+void TUpperEdit::cursorBackward(bool mark, int steps) {
+  qsizetype position = control_.Cursor();
+  for (int i = 0; i < steps; ++i) position = control_.PreviousPosition(position);
+  Apply(Edit().MoveTo(position, mark));
+}
+
+void TUpperEdit::cursorWordForward(bool mark) {
+  Apply(Edit().WordRight(mark));
+}
+
+void TUpperEdit::cursorWordBackward(bool mark) {
+  Apply(Edit().WordLeft(mark));
 }
 
 void TUpperEdit::backspace() {
-  if (read_only_) return;
-  if (hasSelectedText()) {
-    Replace(std::min(cursor_, anchor_), selectionLength(), QString(), Run::none);
-  } else if (cursor_ > 0) {
-    qsizetype at = cursor_ - 1;
-    if (at > 0 && text_.at(at).isLowSurrogate() && text_.at(at - 1).isHighSurrogate()) --at;
-    Replace(at, cursor_ - at, QString(), Run::backspace);
-  }
+  Apply(Edit().Backspace());
 }
 
 void TUpperEdit::del() {
-  if (read_only_) return;
-  if (hasSelectedText()) {
-    Replace(std::min(cursor_, anchor_), selectionLength(), QString(), Run::none);
-  } else if (cursor_ < text_.size()) {
-    Replace(cursor_, NextPosition(cursor_) - cursor_, QString(), Run::del);
-  }
+  Apply(Edit().Delete());
+}
+
+void TUpperEdit::InsertTyped(QString text) {
+  Apply(Edit().Insert(std::move(text)));
+}
+
+void TUpperEdit::DeleteSelection() {
+  Apply(Edit().DeleteSelection());
+}
+
+void TUpperEdit::undo() {
+  Apply(Edit().Undo());
+}
+
+void TUpperEdit::redo() {
+  Apply(Edit().Redo());
 }
 
 void TUpperEdit::cut() {
-  if (read_only_ || !hasSelectedText()) return;
+  if (isReadOnly() || !hasSelectedText()) return;
   CopyTo(QClipboard::Clipboard);
-  Replace(std::min(cursor_, anchor_), selectionLength(), QString(), Run::none);
+  Apply(Edit().DeleteSelection());
 }
 
 void TUpperEdit::copy() const {
@@ -354,175 +371,14 @@ void TUpperEdit::CopyTo(QClipboard::Mode mode) const {
   QGuiApplication::clipboard()->setText(selectedText(), mode);
 }
 
-// ---------------------------------------------------------------------------
-// Cursor and selection
-
-QString TUpperEdit::selectedText() const {
-  return hasSelectedText() ? text_.mid(std::min(cursor_, anchor_), selectionLength()) : QString();
+void TUpperEdit::PasteFrom(QClipboard::Mode mode) {
+  if (isReadOnly()) return;
+  zembra::ui::ClipboardReader::Instance().Read(mode, this,
+                                               [this](const QString& text) { PasteText(text); });
 }
 
-int TUpperEdit::selectionStart() const {
-  return hasSelectedText() ? static_cast<int>(std::min(cursor_, anchor_)) : -1;
-}
-
-int TUpperEdit::selectionEnd() const {
-  return hasSelectedText() ? static_cast<int>(std::max(cursor_, anchor_)) : -1;
-}
-
-int TUpperEdit::selectionLength() const {
-  return static_cast<int>(cursor_ > anchor_ ? cursor_ - anchor_ : anchor_ - cursor_);
-}
-
-qsizetype TUpperEdit::Snap(qsizetype position) const {
-  position = std::clamp<qsizetype>(position, 0, text_.size());
-  if (position > 0 && position < text_.size() && text_.at(position).isLowSurrogate() &&
-      text_.at(position - 1).isHighSurrogate()) {
-    --position;
-  }
-  return position;
-}
-
-void TUpperEdit::setCursorPosition(int position) {
-  MoveCursor(Snap(position), false);
-}
-
-void TUpperEdit::setSelection(int start, int length) {
-  const qsizetype from = Snap(start);
-  const qsizetype to = Snap(qsizetype(start) + length);
-  const qsizetype old_cursor = cursor_;
-  const bool had_selection = hasSelectedText();
-  anchor_ = from;
-  cursor_ = to;
-  run_ = Run::none;
-  CursorMoved(old_cursor, had_selection || hasSelectedText());
-}
-
-void TUpperEdit::deselect() {
-  if (!hasSelectedText()) return;
-  anchor_ = cursor_;
-  CursorMoved(cursor_, true);
-}
-
-void TUpperEdit::selectAll() {
-  const qsizetype old_cursor = cursor_;
-  const bool had_selection = hasSelectedText();
-  anchor_ = 0;
-  cursor_ = text_.size();
-  run_ = Run::none;
-  CursorMoved(old_cursor, had_selection || hasSelectedText());
-}
-
-void TUpperEdit::MoveCursor(qsizetype position, bool mark) {
-  const qsizetype old_cursor = cursor_;
-  const bool had_selection = hasSelectedText();
-  cursor_ = position;
-  if (!mark) anchor_ = position;
-  run_ = Run::none;
-  CursorMoved(old_cursor, had_selection || hasSelectedText());
-}
-
-void TUpperEdit::home(bool mark) {
-  MoveCursor(0, mark);
-}
-void TUpperEdit::end(bool mark) {
-  MoveCursor(text_.size(), mark);
-}
-
-void TUpperEdit::cursorForward(bool mark, int steps) {
-  qsizetype position = cursor_;
-  for (int i = 0; i < steps; ++i) position = NextPosition(position);
-  MoveCursor(position, mark);
-}
-
-void TUpperEdit::cursorBackward(bool mark, int steps) {
-  qsizetype position = cursor_;
-  for (int i = 0; i < steps; ++i) position = PreviousPosition(position);
-  MoveCursor(position, mark);
-}
-
-void TUpperEdit::cursorWordForward(bool mark) {
-  MoveCursor(NextWord(cursor_), mark);
-}
-void TUpperEdit::cursorWordBackward(bool mark) {
-  MoveCursor(PreviousWord(cursor_), mark);
-}
-
-void TUpperEdit::CursorMoved(qsizetype old_cursor, bool selection_changed) {
-  ScrollToCursor();
-  caret_on_ = true;
-  if (hasFocus()) StartBlinking();
-  update();
-  if (hasFocus()) updateMicroFocus();
-  if (QAccessible::isActive()) {
-    if (old_cursor != cursor_) {
-      QAccessibleTextCursorEvent moved(this, static_cast<int>(cursor_));
-      QAccessible::updateAccessibility(&moved);
-    }
-    if (selection_changed) {
-      QAccessibleTextSelectionEvent selected(this, static_cast<int>(std::min(cursor_, anchor_)),
-                                             static_cast<int>(std::max(cursor_, anchor_)));
-      QAccessible::updateAccessibility(&selected);
-    }
-  }
-  if (old_cursor != cursor_) {
-    emit cursorPositionChanged(static_cast<int>(old_cursor), static_cast<int>(cursor_));
-  }
-  if (selection_changed) emit selectionChanged();
-}
-
-qsizetype TUpperEdit::NextPosition(qsizetype position) const {
-  const qsizetype size = text_.size();
-  if (position >= size) return size;
-  qsizetype to = std::min(size, position + kClusterWindow);
-  if (to < size && text_.at(to).isLowSurrogate()) ++to;
-  const QString window = text_.mid(position, to - position);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
-  finder.setPosition(0);
-  const qsizetype next = finder.toNextBoundary();
-  return next <= 0 ? Snap(position + 2) : position + next;
-}
-
-qsizetype TUpperEdit::PreviousPosition(qsizetype position) const {
-  if (position <= 0) return 0;
-  const qsizetype from = Snap(position - kClusterWindow);
-  const QString window = text_.mid(from, position - from);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
-  finder.setPosition(window.size());
-  const qsizetype previous = finder.toPreviousBoundary();
-  return previous < 0 ? Snap(position - 1) : from + previous;
-}
-
-qsizetype TUpperEdit::NextWord(qsizetype position) const {
-  const qsizetype size = text_.size();
-  if (position < size) {
-    const int kind = WordClass(text_.at(position));
-    if (kind != 0) {
-      while (position < size && WordClass(text_.at(position)) == kind) ++position;
-    }
-  }
-  while (position < size && WordClass(text_.at(position)) == 0) ++position;
-  return position;
-}
-
-qsizetype TUpperEdit::PreviousWord(qsizetype position) const {
-  while (position > 0 && WordClass(text_.at(position - 1)) == 0) --position;
-  if (position > 0) {
-    const int kind = WordClass(text_.at(position - 1));
-    while (position > 0 && WordClass(text_.at(position - 1)) == kind) --position;
-  }
-  return position;
-}
-
-std::pair<qsizetype, qsizetype> TUpperEdit::WordAt(qsizetype position) const {
-  const qsizetype size = text_.size();
-  if (size == 0) return {0, 0};
-  const qsizetype at = position < size ? position : size - 1;
-  const int kind = WordClass(text_.at(at));
-  qsizetype start = at;
-  while (start > 0 && WordClass(text_.at(start - 1)) == kind) --start;
-  qsizetype end = at + 1;
-  while (end < size && WordClass(text_.at(end)) == kind) ++end;
-  return {start, end};
+void TUpperEdit::PasteText(QString clip) {
+  Apply(Edit().Insert(std::move(clip)));
 }
 
 // ---------------------------------------------------------------------------
@@ -534,7 +390,7 @@ void TUpperEdit::InitStyleOption(QStyleOptionFrame* option) const {
   option->lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, option, this);
   option->midLineWidth = 0;
   option->state |= QStyle::State_Sunken;
-  if (read_only_) option->state |= QStyle::State_ReadOnly;
+  if (control_.ReadOnly()) option->state |= QStyle::State_ReadOnly;
   option->features = QStyleOptionFrame::None;
 }
 
@@ -553,14 +409,15 @@ const QTextLayout& TUpperEdit::VisibleLayout() const {
   // Every character shown takes at least a pixel: a slice as long as the
   // text area is wide covers it.
   const qsizetype slice = std::max<qsizetype>(64, TextRect().width() + 32);
-  qsizetype count = std::min(text_.size() - start, slice);
-  if (start + count < text_.size() && text_.at(start + count).isLowSurrogate()) ++count;
-  QString shown = text_.mid(start, count);
+  qsizetype count = std::min(control_.Text().size() - start, slice);
+  if (start + count < control_.Text().size() && control_.Text().at(start + count).isLowSurrogate())
+    ++count;
+  QString shown = control_.Text().mid(start, count);
   MakeShowable(shown);
   layout_->clearLayout();
   layout_->setText(shown);
-  if (!preedit_.isEmpty() && cursor_ >= start && cursor_ <= start + count) {
-    const int at = static_cast<int>(cursor_ - start);
+  if (!preedit_.isEmpty() && control_.Cursor() >= start && control_.Cursor() <= start + count) {
+    const int at = static_cast<int>(control_.Cursor() - start);
     layout_->setPreeditArea(at, preedit_);
     QList<QTextLayout::FormatRange> formats = preedit_formats_;
     for (QTextLayout::FormatRange& range : formats) range.start += at;
@@ -590,8 +447,8 @@ QPointF TUpperEdit::LayoutOrigin() const {
 qsizetype TUpperEdit::StartFor(qsizetype position, qreal offset) const {
   if (position <= 0) return 0;
   const qsizetype back = std::max<qsizetype>(64, static_cast<qsizetype>(offset) + 32);
-  const qsizetype from = Snap(position - back);
-  QString shown = text_.mid(from, position - from);
+  const qsizetype from = control_.Snap(position - back);
+  QString shown = control_.Text().mid(from, position - from);
   MakeShowable(shown);
   QTextLayout layout(shown);
   LayOut(layout, font());
@@ -602,34 +459,34 @@ qsizetype TUpperEdit::StartFor(qsizetype position, qreal offset) const {
   while (at < shown.size() && end_x - line.cursorToX(at) > offset) {
     at = layout.nextCursorPosition(at);
   }
-  return Snap(from + at);
+  return control_.Snap(from + at);
 }
 
 void TUpperEdit::ScrollToCursor() {
   const qsizetype old_first = first_visible_;
-  first_visible_ = Snap(first_visible_);
+  first_visible_ = control_.Snap(first_visible_);
   const qreal width = TextRect().width();
   if (width > 0) {
-    if (cursor_ < first_visible_) {
+    if (control_.Cursor() < first_visible_) {
       // Moving left out of view shows some of what lies before the cursor.
-      first_visible_ = StartFor(cursor_, width / 3);
+      first_visible_ = StartFor(control_.Cursor(), width / 3);
     } else {
       if (first_visible_ != layout_start_) InvalidateLayout();
       const QTextLayout& layout = VisibleLayout();
-      const qsizetype at = cursor_ - layout_start_;
+      const qsizetype at = control_.Cursor() - layout_start_;
       const qreal x = at > layout_length_
                           ? width
                           : layout.lineAt(0).cursorToX(static_cast<int>(at) +
                                                        (preedit_.isEmpty() ? 0 : preedit_cursor_));
-      if (x > width - 1) first_visible_ = StartFor(cursor_, width - 1);
+      if (x > width - 1) first_visible_ = StartFor(control_.Cursor(), width - 1);
     }
     if (first_visible_ != layout_start_) InvalidateLayout();
     // Room at the right while characters are hidden at the left: show them.
     if (first_visible_ > 0 && preedit_.isEmpty()) {
       const QTextLayout& layout = VisibleLayout();
-      if (layout_start_ + layout_length_ == text_.size() &&
+      if (layout_start_ + layout_length_ == control_.Text().size() &&
           layout.lineAt(0).naturalTextWidth() < width - 1) {
-        first_visible_ = std::min(first_visible_, StartFor(text_.size(), width - 1));
+        first_visible_ = std::min(first_visible_, StartFor(control_.Text().size(), width - 1));
       }
     }
   }
@@ -637,7 +494,7 @@ void TUpperEdit::ScrollToCursor() {
 }
 
 void TUpperEdit::ShowPosition(qsizetype position) {
-  position = Snap(position);
+  position = control_.Snap(position);
   const qreal width = TextRect().width();
   if (position < first_visible_) {
     first_visible_ = StartFor(position, width / 3);
@@ -654,7 +511,7 @@ void TUpperEdit::ShowPosition(qsizetype position) {
 
 QRect TUpperEdit::CaretRect() const {
   const QTextLayout& layout = VisibleLayout();
-  const qsizetype at = cursor_ - layout_start_;
+  const qsizetype at = control_.Cursor() - layout_start_;
   if (at < 0 || at > layout_length_) return QRect();
   const QPointF origin = LayoutOrigin();
   const QTextLine line = layout.lineAt(0);
@@ -686,23 +543,25 @@ qsizetype TUpperEdit::PositionAt(const QPoint& point) const {
   qsizetype at =
       layout.lineAt(0).xToCursor(point.x() - origin.x(), QTextLine::CursorBetweenCharacters);
   if (!preedit_.isEmpty()) {
-    const qsizetype preedit_at = cursor_ - layout_start_;
+    const qsizetype preedit_at = control_.Cursor() - layout_start_;
     if (at > preedit_at + preedit_.size()) {
       at -= preedit_.size();
     } else if (at > preedit_at) {
       at = preedit_at;
     }
   }
-  return Snap(layout_start_ + std::clamp<qsizetype>(at, 0, layout_length_));
+  return control_.Snap(layout_start_ + std::clamp<qsizetype>(at, 0, layout_length_));
 }
 
 bool TUpperEdit::ShowsSelection() const {
   // A menu opened from the keyboard takes the focus for a while; the
   // selection it acts on stays in sight.
+  // While the window is inactive the field it will give the focus back to
+  // keeps showing its selection, in the inactive colours.
   return hasFocus() || QApplication::activePopupWidget() != nullptr ||
-         qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr;
+         qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr ||
+         (!isActiveWindow() && window()->focusWidget() == this);
 }
-
 void TUpperEdit::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   QStyleOptionFrame option;
@@ -714,25 +573,36 @@ void TUpperEdit::paintEvent(QPaintEvent* /*event*/) {
   const QPointF origin = LayoutOrigin();
   QList<QTextLayout::FormatRange> selections;
   if (hasSelectedText() && preedit_.isEmpty() && ShowsSelection()) {
-    const qsizetype from = std::max(std::min(cursor_, anchor_), layout_start_) - layout_start_;
+    const qsizetype from =
+        std::max(std::min(control_.Cursor(), control_.Anchor()), layout_start_) - layout_start_;
     const qsizetype to =
-        std::min(std::max(cursor_, anchor_), layout_start_ + layout_length_) - layout_start_;
+        std::min(std::max(control_.Cursor(), control_.Anchor()), layout_start_ + layout_length_) -
+        layout_start_;
     if (to > from) {
       QTextLayout::FormatRange range;
       range.start = static_cast<int>(from);
       range.length = static_cast<int>(to - from);
-      range.format.setBackground(palette().brush(QPalette::Highlight));
-      range.format.setForeground(palette().brush(QPalette::HighlightedText));
+      const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+      range.format.setBackground(palette().brush(group, QPalette::Highlight));
+      range.format.setForeground(palette().brush(group, QPalette::HighlightedText));
       selections.append(range);
     }
   }
   painter.setPen(palette().color(QPalette::Text));
   layout.draw(&painter, origin, selections, area);
-  const qsizetype at = cursor_ - layout_start_;
-  if (hasFocus() && caret_on_ && !read_only_ && at >= 0 && at <= layout_length_) {
+  // The read-only field shows its caret too: a selection made from the
+  // keyboard starts where it stands.
+  const int caret_width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+  const qsizetype at = control_.Cursor() - layout_start_;
+  if (hasFocus() && caret_on_ && at >= 0 && at <= layout_length_) {
     layout.drawCursor(&painter, origin,
                       static_cast<int>(at) + (preedit_.isEmpty() ? 0 : preedit_cursor_),
-                      style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+                      caret_width);
+  }
+  // Where a drop would go.
+  const qsizetype drop = drop_at_ - layout_start_;
+  if (drop_at_ >= 0 && drop >= 0 && drop <= layout_length_) {
+    layout.drawCursor(&painter, origin, static_cast<int>(drop), caret_width);
   }
 }
 
@@ -761,6 +631,8 @@ void TUpperEdit::timerEvent(QTimerEvent* event) {
     update(CaretRect());
   } else if (event->timerId() == triple_click_.timerId()) {
     triple_click_.stop();
+  } else if (event->timerId() == drag_scroll_.timerId()) {
+    DragTo(drag_point_);
   } else {
     QWidget::timerEvent(event);
   }
@@ -793,145 +665,107 @@ bool TUpperEdit::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     // The keys the field acts on itself are not shortcuts of the window.
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
-    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) ||
-        key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Undo) ||
-        key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll) ||
-        (ctrl && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
-                  key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
-                  key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) ||
-        (!read_only_ && IsTyping(*key) &&
-         (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier)) {
-      key->accept();
-    }
+    if (ClaimsKey(*key, isReadOnly())) key->accept();
   }
   return QWidget::event(event);
 }
 
 void TUpperEdit::keyPressEvent(QKeyEvent* event) {
-  const qsizetype old_cursor = cursor_;
-  const qsizetype old_anchor = anchor_;
+  const qsizetype old_cursor = control_.Cursor();
+  const qsizetype old_anchor = control_.Anchor();
   KeyPress(event);
   // A selection made from the keyboard is the X11 selection, as one made
   // with the mouse.
-  if ((cursor_ != old_cursor || anchor_ != old_anchor) && hasSelectedText() &&
+  if ((control_.Cursor() != old_cursor || control_.Anchor() != old_anchor) && hasSelectedText() &&
       QGuiApplication::clipboard()->supportsSelection()) {
     CopyTo(QClipboard::Selection);
   }
 }
 
 void TUpperEdit::KeyPress(QKeyEvent* event) {
+  const KeyAction action = LookUpKey(*event, isReadOnly());
+  const bool mark = action.mark;
+  switch (action.command) {
+    case KeyCommand::none:
+      event->ignore();
+      return;
+    case KeyCommand::cut:
+      cut();
+      break;
+    case KeyCommand::copy:
+      copy();
+      break;
+    case KeyCommand::paste:
+      PasteFrom(QClipboard::Clipboard);
+      break;
+    case KeyCommand::undo:
+      undo();
+      break;
+    case KeyCommand::redo:
+      redo();
+      break;
+    case KeyCommand::select_all:
+      selectAll();
+      break;
+    case KeyCommand::left:
+      Apply(Edit().Left(mark));
+      break;
+    case KeyCommand::right:
+      Apply(Edit().Right(mark));
+      break;
+    case KeyCommand::word_left:
+      Apply(Edit().WordLeft(mark));
+      break;
+    case KeyCommand::word_right:
+      Apply(Edit().WordRight(mark));
+      break;
+    case KeyCommand::home:
+      Apply(Edit().Home(mark));
+      break;
+    case KeyCommand::end:
+      Apply(Edit().End(mark));
+      break;
+    case KeyCommand::backspace:
+      Apply(Edit().Backspace());
+      break;
+    case KeyCommand::del:
+      Apply(Edit().Delete());
+      break;
+    case KeyCommand::delete_word_back:
+      Apply(Edit().DeleteWordBack());
+      break;
+    case KeyCommand::delete_word_forward:
+      Apply(Edit().DeleteWordForward());
+      break;
+    case KeyCommand::delete_to_end:
+    case KeyCommand::delete_line:
+      // What these keys remove goes to the clipboard, as in the platform's
+      // other fields.
+      if (!isReadOnly()) {
+        const qsizetype from = action.command == KeyCommand::delete_line ? 0
+                               : hasSelectedText()                       ? control_.SelectionStart()
+                                                                         : control_.Cursor();
+        if (from < control_.Text().size()) {
+          QGuiApplication::clipboard()->setText(control_.Text().mid(from));
+        }
+        Apply(action.command == KeyCommand::delete_line ? Edit().DeleteLine()
+                                                        : Edit().DeleteToEnd());
+      }
+      break;
+    case KeyCommand::type:
+      Apply(Edit().Type(event->text()));
+      break;
+  }
   event->accept();
-  if (event->matches(QKeySequence::Cut)) {
-    cut();
-    return;
-  }
-  if (event->matches(QKeySequence::Copy)) {
-    copy();
-    return;
-  }
-  if (event->matches(QKeySequence::Paste)) {
-    PasteFrom(QClipboard::Clipboard);
-    return;
-  }
-  if (event->matches(QKeySequence::Undo)) {
-    undo();
-    return;
-  }
-  if (event->matches(QKeySequence::Redo)) {
-    redo();
-    return;
-  }
-  if (event->matches(QKeySequence::SelectAll)) {
-    selectAll();
-    return;
-  }
-  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-  const bool shift = mods.testFlag(Qt::ShiftModifier);
-  const bool ctrl = mods.testFlag(Qt::ControlModifier);
-  const bool alt = mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::MetaModifier);
-  if (!alt) {
-    switch (event->key()) {
-      case Qt::Key_Left:
-        if (ctrl) {
-          cursorWordBackward(shift);
-        } else if (!shift && hasSelectedText()) {
-          MoveCursor(std::min(cursor_, anchor_), false);
-        } else {
-          cursorBackward(shift);
-        }
-        return;
-      case Qt::Key_Right:
-        if (ctrl) {
-          cursorWordForward(shift);
-        } else if (!shift && hasSelectedText()) {
-          MoveCursor(std::max(cursor_, anchor_), false);
-        } else {
-          cursorForward(shift);
-        }
-        return;
-      case Qt::Key_Home:
-        home(shift);
-        return;
-      case Qt::Key_End:
-        end(shift);
-        return;
-      case Qt::Key_Backspace:
-        if (ctrl && !hasSelectedText() && !read_only_) {
-          const qsizetype from = PreviousWord(cursor_);
-          if (from < cursor_) Replace(from, cursor_ - from, QString(), Run::none);
-        } else {
-          backspace();
-        }
-        return;
-      case Qt::Key_Delete:
-        if (ctrl && !hasSelectedText() && !read_only_) {
-          const qsizetype to = NextWord(cursor_);
-          if (to > cursor_) Replace(cursor_, to - cursor_, QString(), Run::none);
-        } else {
-          del();
-        }
-        return;
-      default:
-        break;
-    }
-  }
-  if (!read_only_ && IsTyping(*event)) {
-    const QString typed = Upper(event->text());
-    // A key that does not fit is refused, as a full field refuses it.
-    if (Room() >= typed.size()) InsertTyped(typed);
-    return;
-  }
-  event->ignore();
 }
 
 void TUpperEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (read_only_) {
+  if (isReadOnly()) {
     event->ignore();
     return;
   }
-  const QString commit = event->commitString();
-  if (!commit.isEmpty() || event->replacementLength() > 0) {
-    qsizetype at = std::min(cursor_, anchor_);
-    qsizetype length = selectionLength();
-    if (length == 0) {
-      at = std::clamp<qsizetype>(cursor_ + event->replacementStart(), 0, text_.size());
-      length = std::clamp<qsizetype>(event->replacementLength(), 0, text_.size() - at);
-    }
-    QString piece = Upper(commit);
-    if (typing_limit_ > 0) {
-      const qsizetype kept = text_.size() - length;
-      const qsizetype room = kept >= typing_limit_ ? 0 : typing_limit_ - kept;
-      if (piece.size() > room) {
-        piece.truncate(room);
-      }
-    }
-    // A commit cut to nothing that replaces nothing of its own leaves the
-    // field as it was.
-    if (!piece.isEmpty() || event->replacementLength() > 0) {
-      Replace(Snap(at), length, std::move(piece), length == 0 ? Run::typing : Run::none);
-    }
-  }
+  Apply(
+      Edit().Commit(event->commitString(), event->replacementStart(), event->replacementLength()));
   preedit_ = event->preeditString();
   preedit_cursor_ = static_cast<int>(preedit_.size());
   preedit_formats_.clear();
@@ -961,11 +795,14 @@ void TUpperEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 std::pair<qsizetype, qsizetype> TUpperEdit::SurroundingWindow() const {
-  const qsizetype from = Snap(std::min(cursor_, anchor_) - kSurroundingWindow);
-  const qsizetype to = Snap(std::max(cursor_, anchor_) + kSurroundingWindow);
+  const qsizetype from =
+      control_.Snap(std::min(control_.Cursor(), control_.Anchor()) - kSurroundingWindow);
+  const qsizetype to =
+      control_.Snap(std::max(control_.Cursor(), control_.Anchor()) + kSurroundingWindow);
   // A selection longer than the window is shown from its cursor end.
   if (to - from > 4 * kSurroundingWindow) {
-    return {Snap(cursor_ - kSurroundingWindow), Snap(cursor_ + kSurroundingWindow)};
+    return {control_.Snap(control_.Cursor() - kSurroundingWindow),
+            control_.Snap(control_.Cursor() + kSurroundingWindow)};
   }
   return {from, to};
 }
@@ -977,40 +814,40 @@ QVariant TUpperEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
   };
   switch (query) {
     case Qt::ImEnabled:
-      return isEnabled() && !read_only_;
+      return isEnabled() && !control_.ReadOnly();
     case Qt::ImCursorRectangle: {
       const QRect caret = CaretRect();
       return caret.isValid() ? caret : QRect(TextRect().topLeft(), QSize(1, TextRect().height()));
     }
     case Qt::ImAnchorRectangle: {
-      const QRect anchor = CharacterRect(anchor_);
+      const QRect anchor = CharacterRect(control_.Anchor());
       return anchor.isValid() ? anchor : CaretRect();
     }
     case Qt::ImFont:
       return font();
     case Qt::ImCursorPosition:
-      return within(cursor_);
+      return within(control_.Cursor());
     case Qt::ImAnchorPosition:
-      return within(anchor_);
+      return within(control_.Anchor());
     case Qt::ImSurroundingText:
-      return text_.mid(from, to - from);
+      return control_.Text().mid(from, to - from);
     case Qt::ImCurrentSelection: {
-      const qsizetype start = std::clamp(std::min(cursor_, anchor_), from, to);
-      const qsizetype stop = std::clamp(std::max(cursor_, anchor_), from, to);
-      return text_.mid(start, stop - start);
+      const qsizetype start = std::clamp(std::min(control_.Cursor(), control_.Anchor()), from, to);
+      const qsizetype stop = std::clamp(std::max(control_.Cursor(), control_.Anchor()), from, to);
+      return control_.Text().mid(start, stop - start);
     }
     case Qt::ImTextBeforeCursor:
-      return text_.mid(from, cursor_ - from);
+      return control_.Text().mid(from, control_.Cursor() - from);
     case Qt::ImTextAfterCursor:
-      return text_.mid(cursor_, to - cursor_);
+      return control_.Text().mid(control_.Cursor(), to - control_.Cursor());
     case Qt::ImAbsolutePosition:
-      return static_cast<qlonglong>(cursor_);
+      return static_cast<qlonglong>(control_.Cursor());
     case Qt::ImMaximumTextLength:
-      return typing_limit_ > 0 ? QVariant(typing_limit_) : QVariant();
+      return control_.Limit() > 0 ? QVariant(control_.Limit()) : QVariant();
     case Qt::ImHints:
       return static_cast<int>(Qt::ImhPreferUppercase);
     case Qt::ImReadOnly:
-      return read_only_;
+      return control_.ReadOnly();
     default:
       return QWidget::inputMethodQuery(query);
   }
@@ -1023,6 +860,7 @@ void TUpperEdit::mousePressEvent(QMouseEvent* event) {
   }
   if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
   const QPoint point = event->position().toPoint();
+  dragging_words_ = false;
   if (triple_click_.isActive() &&
       (point - triple_click_point_).manhattanLength() < QApplication::startDragDistance()) {
     triple_click_.stop();
@@ -1030,42 +868,77 @@ void TUpperEdit::mousePressEvent(QMouseEvent* event) {
     dragging_ = false;
     return;
   }
-  MoveCursor(PositionAt(point), event->modifiers().testFlag(Qt::ShiftModifier));
+  Apply(Edit().MoveTo(PositionAt(point), event->modifiers().testFlag(Qt::ShiftModifier)));
   dragging_ = true;
+}
+
+void TUpperEdit::DragTo(const QPoint& point) {
+  const QRect area = TextRect();
+  qsizetype position = 0;
+  // Beyond the edges the view scrolls, the faster the farther the pointer.
+  if (point.x() < area.left()) {
+    position = first_visible_;
+    const int steps = 1 + (area.left() - point.x()) / kDragScrollPixelsPerStep;
+    for (int i = 0; i < steps; ++i) position = control_.PreviousPosition(position);
+  } else if (point.x() > area.right()) {
+    position = PositionAt(QPoint(area.right(), point.y()));
+    const int steps = 1 + (point.x() - area.right()) / kDragScrollPixelsPerStep;
+    for (int i = 0; i < steps; ++i) position = control_.NextPosition(position);
+  } else {
+    position = PositionAt(point);
+  }
+  if (dragging_words_) {
+    // After a double click the selection grows by whole words.
+    const auto [start, end] = control_.WordAt(position);
+    if (position < drag_word_.first) {
+      Apply(Edit().Select(drag_word_.second, start));
+    } else {
+      Apply(Edit().Select(drag_word_.first, std::max(end, drag_word_.second)));
+    }
+  } else {
+    Apply(Edit().MoveTo(position, true));
+  }
 }
 
 void TUpperEdit::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_ || !event->buttons().testFlag(Qt::LeftButton)) return;
-  const QPoint point = event->position().toPoint();
+  drag_point_ = event->position().toPoint();
+  DragTo(drag_point_);
   const QRect area = TextRect();
-  qsizetype position = PositionAt(point);
-  // Beyond the edges the view scrolls one character a move.
-  if (point.x() < area.left()) {
-    position = PreviousPosition(first_visible_);
-  } else if (point.x() > area.right()) {
-    position = NextPosition(PositionAt(QPoint(area.right(), point.y())));
+  if (drag_point_.x() < area.left() || drag_point_.x() > area.right()) {
+    if (!drag_scroll_.isActive()) drag_scroll_.start(kDragScrollMs, this);
+  } else {
+    drag_scroll_.stop();
   }
-  MoveCursor(position, true);
 }
 
 void TUpperEdit::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     dragging_ = false;
+    dragging_words_ = false;
+    drag_scroll_.stop();
     if (hasSelectedText() && QGuiApplication::clipboard()->supportsSelection()) {
       CopyTo(QClipboard::Selection);
     }
     return;
   }
+  if (event->button() == Qt::RightButton) {
+    // The context menu opens when the right button is released.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, event->position().toPoint(),
+                           event->globalPosition().toPoint(), event->modifiers());
+    QCoreApplication::sendEvent(this, &menu);
+    return;
+  }
   if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
     // The X11 selection goes in where the button was pressed, once it has
     // come.
-    if (!read_only_) {
+    if (!isReadOnly()) {
       const qsizetype at = PositionAt(event->position().toPoint());
       zembra::ui::ClipboardReader::Instance().Read(QClipboard::Selection, this,
                                                    [this, at](const QString& text) {
-                                                     if (read_only_) return;
-                                                     MoveCursor(Snap(at), false);
-                                                     InsertTyped(text);
+                                                     if (isReadOnly()) return;
+                                                     Apply(Edit().MoveTo(at, false));
+                                                     Apply(Edit().Insert(text));
                                                    });
     }
     return;
@@ -1078,13 +951,11 @@ void TUpperEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
-  const auto [start, end] = WordAt(PositionAt(event->position().toPoint()));
-  const qsizetype old_cursor = cursor_;
-  anchor_ = start;
-  cursor_ = end;
-  run_ = Run::none;
-  CursorMoved(old_cursor, true);
-  dragging_ = false;
+  const auto [start, end] = control_.WordAt(PositionAt(event->position().toPoint()));
+  Apply(Edit().Select(start, end));
+  dragging_ = true;
+  dragging_words_ = true;
+  drag_word_ = {start, end};
   triple_click_point_ = event->position().toPoint();
   triple_click_.start(QApplication::doubleClickInterval(), this);
   if (hasSelectedText() && QGuiApplication::clipboard()->supportsSelection()) {
@@ -1108,8 +979,10 @@ void TUpperEdit::focusOutEvent(QFocusEvent* event) {
   // The selection is kept: a menu opened from the keyboard acts on it, and
   // it shows again when the field has the focus again.
   StopBlinking();
-  run_ = Run::none;
+  control_.MoveTo(control_.Cursor(), true);  // ends a run of typing
   dragging_ = false;
+  dragging_words_ = false;
+  drag_scroll_.stop();
   QWidget::focusOutEvent(event);
   update();
 }
@@ -1140,27 +1013,47 @@ void TUpperEdit::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-QMenu* TUpperEdit::CreateStandardContextMenu() {
-  auto* menu = new QMenu(this);
-  const bool selected = hasSelectedText();
-  const auto add = [menu, this](const QString& caption, bool enabled, auto slot) {
-    QAction* action = menu->addAction(caption);
-    action->setEnabled(enabled);
-    connect(action, &QAction::triggered, this, slot);
-  };
-  add(tr("&Undo"), isUndoAvailable() && !read_only_, [this] { undo(); });
-  menu->addSeparator();
-  add(tr("Cu&t"), selected && !read_only_, [this] { cut(); });
-  add(tr("&Copy"), selected, [this] { copy(); });
-  add(tr("&Paste"), !read_only_, [this] { paste(); });
-  add(tr("Delete"), selected && !read_only_, [this] { del(); });
-  menu->addSeparator();
-  add(tr("Select All"), !text_.isEmpty(), [this] { selectAll(); });
-  return menu;
+// The field has no menu of its own: the event goes on to its window.
+void TUpperEdit::contextMenuEvent(QContextMenuEvent* event) {
+  event->ignore();
 }
 
-void TUpperEdit::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu* menu = CreateStandardContextMenu();
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
+void TUpperEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (!isReadOnly() && event->mimeData()->hasText()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TUpperEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (isReadOnly() || !event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  drop_at_ = PositionAt(event->position().toPoint());
+  update();
+  event->acceptProposedAction();
+}
+
+void TUpperEdit::dragLeaveEvent(QDragLeaveEvent* event) {
+  drop_at_ = -1;
+  update();
+  QWidget::dragLeaveEvent(event);
+}
+
+void TUpperEdit::dropEvent(QDropEvent* event) {
+  const qsizetype at = PositionAt(event->position().toPoint());
+  drop_at_ = -1;
+  update();
+  if (isReadOnly() || !event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  // The drop is the user's input into this field: it takes the focus, so the
+  // field's change converts, and goes in as typing would.
+  setFocus(Qt::MouseFocusReason);
+  event->acceptProposedAction();
+  Apply(Edit().MoveTo(at, false));
+  Apply(Edit().Insert(UpToNul(event->mimeData()->text())));
 }

@@ -1,15 +1,17 @@
-// The single-line field of the window. It keeps its text in one QString, a
-// cursor and a selection, and lays out and paints only the characters in view:
-// a keystroke, a repaint, a caret blink or a selection change cost the same
-// whether the field holds ten characters or sixty million. Every letter that
-// enters it is stored in upper case, and an optional limit caps what the user
-// types or pastes without ever cutting what the program writes.
+// The single-line field of the window: the view of a LineControl
+// (line_control.h), which holds the text, the cursor, the selection, the
+// limit, read-only and the undo. The widget lays out and paints only the
+// characters in view: a keystroke, a repaint, a caret blink or a selection
+// change cost the same whether the field holds ten characters or sixty
+// million. It scrolls, blinks the caret, takes the mouse, the keys (one key
+// table decides which keys it claims and what they do), the input method's
+// preedit, drops, the clipboard and the X11 selection, and tells the
+// accessibility clients; every change the control reports is applied in one
+// place (Apply).
 //
 // The view is kept as the index of its first visible character, not as a
 // pixel offset, so no width is ever measured beyond a window of characters
-// around what is shown. Undo is one level, as in the native single-line edit:
-// undo swaps the last change with what it replaced, and a second undo
-// redoes it; a program write (SetText) forgets it.
+// around what is shown.
 //
 // The API follows QLineEdit's names where the window and its tests use them.
 #pragma once
@@ -23,9 +25,14 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include "line_control.h"
+
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QInputMethodEvent;
 class QKeyEvent;
-class QMenu;
 class QMouseEvent;
 class QStyleOptionFrame;
 
@@ -40,7 +47,7 @@ class TUpperEdit : public QWidget {
   explicit TUpperEdit(QWidget* parent = nullptr);
   ~TUpperEdit() override;
 
-  const QString& text() const { return text_; }
+  const QString& text() const { return control_.Text(); }
 
   // The program's write: the whole text, upper-cased, never cut. When it
   // differs from the current text it replaces it, the cursor goes to the
@@ -52,20 +59,20 @@ class TUpperEdit : public QWidget {
 
   // The most characters the user may bring into the field; 0 means no limit.
   // Changing it never touches the text and emits nothing.
-  int typingLimit() const { return typing_limit_; }
-  void setTypingLimit(int limit) { typing_limit_ = limit < 0 ? 0 : limit; }
+  int typingLimit() const { return control_.Limit(); }
+  void setTypingLimit(int limit) { control_.SetLimit(limit); }
 
-  bool isReadOnly() const { return read_only_; }
+  bool isReadOnly() const { return control_.ReadOnly(); }
   void setReadOnly(bool read_only);
 
-  int cursorPosition() const { return static_cast<int>(cursor_); }
+  int cursorPosition() const { return static_cast<int>(control_.Cursor()); }
   void setCursorPosition(int position);
-  bool hasSelectedText() const { return anchor_ != cursor_; }
-  QString selectedText() const;
+  bool hasSelectedText() const { return control_.HasSelection(); }
+  QString selectedText() const { return control_.SelectedText(); }
   // -1 without a selection, as QLineEdit gives it.
   int selectionStart() const;
   int selectionEnd() const;
-  int selectionLength() const;
+  int selectionLength() const { return static_cast<int>(control_.SelectionLength()); }
   // `length` may be negative: the cursor then stands at the start.
   void setSelection(int start, int length);
   void deselect();
@@ -84,7 +91,7 @@ class TUpperEdit : public QWidget {
   // Removes the selection, or the character after the cursor without one.
   void del();
   // Brings text in as the user would: upper-cased, cut to the room the limit
-  // leaves, replacing the selection.
+  // leaves (never inside a grapheme cluster), replacing the selection.
   void InsertTyped(QString text);
   void insert(const QString& text) { InsertTyped(text); }
   // Removes the selected text; nothing when nothing is selected. The
@@ -100,15 +107,12 @@ class TUpperEdit : public QWidget {
   // limit leaves, replacing the selection.
   void PasteText(QString clip);
 
-  bool isUndoAvailable() const { return undo_.valid; }
-  bool isRedoAvailable() const { return undo_.valid && undo_.undone; }
+  bool isUndoAvailable() const { return control_.CanUndo(); }
+  bool isRedoAvailable() const { return control_.CanRedo(); }
   void undo();
   void redo();
 
-  // Every letter of `text` in upper case, character for character (the
-  // length never changes). A text without a lower-case letter is returned
-  // as it came, without a copy.
-  static QString Upper(QString text);
+  static QString Upper(QString text) { return zembra::ui::LineControl::Upper(std::move(text)); }
 
   // Where characters are, in widget coordinates, for the input method and
   // the accessible interface: the rectangle of the character at `position`
@@ -131,8 +135,6 @@ class TUpperEdit : public QWidget {
   // A change made by the user (typing, an edit command, undo), after
   // textChanged.
   void textEdited(const QString& text);
-  void cursorPositionChanged(int old_position, int new_position);
-  void selectionChanged();
 
  protected:
   bool event(QEvent* event) override;
@@ -148,49 +150,26 @@ class TUpperEdit : public QWidget {
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  // The last change, as the native edit keeps it: `inserted` characters at
-  // `at` replaced `removed`. Undoing swaps them, so the record then describes
-  // the undo, and undoing again redoes the change.
-  struct UndoRecord {
-    bool valid = false;
-    bool undone = false;
-    qsizetype at = 0;
-    qsizetype inserted = 0;
-    QString removed;
-  };
-  // What the last edit was, so that a run of typed keys (or of Backspace, or
-  // of Delete) at the same place is one step of the undo.
-  enum class Run { none, typing, backspace, del };
-
-  // Replaces `length` characters at `at` with `piece` as the user's edit:
-  // records the undo, moves the cursor behind the piece, scrolls it into
-  // view and emits the change signals. `run` tells whether the edit may join
-  // the previous step of the undo.
-  void Replace(qsizetype at, qsizetype length, QString piece, Run run);
+  // The control, ready for an operation: its records carry the removed text
+  // while accessibility clients listen.
+  zembra::ui::LineControl& Edit();
+  // Applies what an operation changed: the view, the caret, the input
+  // method, the accessibility clients and the signals.
+  void Apply(const zembra::ui::LineChange& change);
   // The keys the field acts on; keyPressEvent adds the X11 selection.
   void KeyPress(QKeyEvent* event);
-  // Replaces `length` characters at `at` with `piece` in the text, in place.
-  void Splice(qsizetype at, qsizetype length, const QString& piece);
-  // Moves the cursor; `mark` keeps the anchor (extends the selection).
-  void MoveCursor(qsizetype position, bool mark);
-  // After any change of the cursor, the anchor or the text: scroll the cursor
-  // into view, repaint, tell the input method and the accessibility clients.
-  void CursorMoved(qsizetype old_cursor, bool selection_changed);
-  // How many characters may still come in, replacing the selection.
-  qsizetype Room() const;
   void CopyTo(QClipboard::Mode mode) const;
-
-  // Positions: never inside a surrogate pair; grapheme clusters and words
-  // are found in a small window around the position.
-  qsizetype Snap(qsizetype position) const;
-  qsizetype NextPosition(qsizetype position) const;
-  qsizetype PreviousPosition(qsizetype position) const;
-  qsizetype NextWord(qsizetype position) const;
-  qsizetype PreviousWord(qsizetype position) const;
-  std::pair<qsizetype, qsizetype> WordAt(qsizetype position) const;
+  // While dragging: the selection from the drag's start to `point`, by
+  // characters or (after a double click) by words; beyond the edges the
+  // view scrolls faster the farther the pointer is.
+  void DragTo(const QPoint& point);
 
   // The view.
   QRect TextRect() const;
@@ -212,16 +191,8 @@ class TUpperEdit : public QWidget {
   // The surrounding text window handed to the input method.
   std::pair<qsizetype, qsizetype> SurroundingWindow() const;
 
-  QMenu* CreateStandardContextMenu();
-
-  QString text_;
-  qsizetype cursor_ = 0;
-  qsizetype anchor_ = 0;
+  zembra::ui::LineControl control_;
   qsizetype first_visible_ = 0;
-  int typing_limit_ = 0;
-  bool read_only_ = false;
-  UndoRecord undo_;
-  Run run_ = Run::none;
 
   // The input method's text being composed, shown at the cursor.
   QString preedit_;
@@ -237,6 +208,13 @@ class TUpperEdit : public QWidget {
   bool caret_on_ = true;
   int blinks_left_ = 0;
   bool dragging_ = false;
+  // A drag after a double click selects whole words from this one.
+  bool dragging_words_ = false;
+  std::pair<qsizetype, qsizetype> drag_word_;
+  QPoint drag_point_;        // where the pointer last was while dragging
+  QBasicTimer drag_scroll_;  // scrolls while the pointer is beyond an edge
   QBasicTimer triple_click_;
   QPoint triple_click_point_;
+  // Where the drop of a drag would go, shown as a caret while it hovers.
+  qsizetype drop_at_ = -1;
 };

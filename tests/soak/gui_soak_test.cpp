@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include "decimal_reader.h"
@@ -363,6 +364,17 @@ void GuiSoakTest::Key(Qt::Key key, const QString& text, Qt::KeyboardModifiers mo
 
 namespace {
 
+// `text` cut to at most `room` characters; a cut never falls inside a
+// grapheme cluster (a surrogate pair, a letter and its marks, a flag).
+QString CutAtCluster(QString text, qsizetype room) {
+  if (text.size() <= room) return text;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  finder.setPosition(room);
+  if (!finder.isAtBoundary()) room = std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+  text.truncate(room);
+  return text;
+}
+
 // The text of `state`'s focused field after `typed` replaces its selection
 // (or goes in at the caret), cut to the room Edit2's limit leaves. Keys are
 // refused whole when they do not fit; an input-method commit is cut.
@@ -379,7 +391,8 @@ QString Inserted(const State& state, const QString& typed, bool cut_to_room) {
     // A key that does not fit is refused; a commit is cut to the room, and
     // one cut to nothing leaves the field as it was.
     if (!cut_to_room || room == 0) return text;
-    in.truncate(room);
+    in = CutAtCluster(in, room);
+    if (in.isEmpty() && state.selection_length == 0) return text;
   }
   return text.left(at) + in + text.mid(at + state.selection_length);
 }
@@ -436,7 +449,7 @@ void GuiSoakTest::PredictCommand(Command command, const State& before) {
     case kPaste: {
       // The whole text is replaced, within Edit2's limit.
       const QString in = Upper(before.clip);
-      ExpectText(f, f == 2 ? in.left(before.limit) : in);
+      ExpectText(f, f == 2 ? CutAtCluster(in, before.limit) : in);
       break;
     }
     case kPasteSpecial:
@@ -620,8 +633,9 @@ QString GuiSoakTest::Act(Random& random, const State& before, bool* width_switch
     const auto [key, mods] = kEditKeys[random.Below(int(std::size(kEditKeys)))];
     if (key == Qt::Key_Insert && (before.focus == 1 || before.focus == 2)) {
       // The field's own paste: at the caret, cut to the room; the selection
-      // goes even when nothing fits.
-      if (!before.clip.isEmpty() || before.selection_length > 0) {
+      // goes even when nothing fits. A clipboard without text changes
+      // nothing.
+      if (before.clip_has_text && (!before.clip.isEmpty() || before.selection_length > 0)) {
         State cleared = before;
         QString& text = cleared.text[before.focus - 1];
         if (before.selection_length > 0) {

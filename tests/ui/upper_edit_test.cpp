@@ -5,8 +5,10 @@
 #include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
@@ -81,6 +83,9 @@ class UpperEditTest : public QObject {
   void keyboard_data();
   void keyboard();
   void mouse();
+  void doubleClickDragGrowsByWords();
+  void dragPastTheEdgeScrollsFasterFarther();
+  void dropsTextAsTyped();
   void undoIsOneLevel();
   void undoJoinsARunOfTyping();
   void changeSignals();
@@ -260,6 +265,10 @@ void UpperEditTest::keyboard_data() {
   QTest::newRow("typing replaces the selection")
       << "1.5" << 0 << K{shift | Qt::Key_End, Qt::Key_7} << "|1"
       << "7";
+  QTest::newRow("Ctrl+K deletes to the end") << "1.5E10" << 3 << K{ctrl | Qt::Key_K} << "|3"
+                                             << "1.5";
+  QTest::newRow("Ctrl+U deletes the line") << "1.5E10" << 3 << K{ctrl | Qt::Key_U} << "|0"
+                                           << "";
 }
 
 void UpperEditTest::keyboard() {
@@ -307,6 +316,64 @@ void UpperEditTest::mouse() {
   // Past the last character: the caret goes to the end.
   QTest::mouseClick(f.edit(), Qt::LeftButton, {}, QPoint(f->width() - 4, 12), 1000);
   QCOMPARE(Where(f.edit()), QStringLiteral("|11"));
+}
+
+void UpperEditTest::doubleClickDragGrowsByWords() {
+  FieldFixture f;
+  QVERIFY(f.Show());
+  f->SetText(QStringLiteral("00 00 80 3F"));
+  const QPoint on_second(f->CharacterRect(4).center());
+  QTest::mouseDClick(f.edit(), Qt::LeftButton, {}, on_second);
+  QCOMPARE(f->selectedText(), QStringLiteral("00"));
+  // Held and dragged onto the middle of the fourth word: whole words.
+  QTest::mouseMove(f.edit(), f->CharacterRect(9).center());
+  QCOMPARE(f->selectedText(), QStringLiteral("00 80 3F"));
+  // Back before the first word's end: from the second word's end.
+  QTest::mouseMove(f.edit(), f->CharacterRect(1).center());
+  QCOMPARE(f->selectedText(), QStringLiteral("00 00"));
+  QTest::mouseRelease(f.edit(), Qt::LeftButton, {}, f->CharacterRect(1).center());
+}
+
+void UpperEditTest::dragPastTheEdgeScrollsFasterFarther() {
+  // How far one move beyond the right edge scrolls, from the start of a long
+  // text, with the pointer `beyond` pixels past the edge.
+  const auto scrolled = [](int beyond) -> qsizetype {
+    FieldFixture f;
+    if (!f.Show()) return -1;
+    f->SetText(QString(1000, u'5'));
+    const QPoint start(f->CharacterRect(0).center());
+    QTest::mousePress(f.edit(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(f.edit(), QPoint(f->width() + beyond, start.y()));
+    const qsizetype first = f->FirstVisible();
+    QTest::mouseRelease(f.edit(), Qt::LeftButton, {}, QPoint(f->width() + beyond, start.y()));
+    return first;
+  };
+  const qsizetype near = scrolled(2);
+  const qsizetype far = scrolled(120);
+  QVERIFY(near > 0);
+  QVERIFY2(far > near + 5, qPrintable(QStringLiteral("near %1, far %2").arg(near).arg(far)));
+}
+
+void UpperEditTest::dropsTextAsTyped() {
+  FieldFixture f(8);
+  QVERIFY(f.Show());
+  f->SetText(QStringLiteral("12"));
+  QMimeData data;
+  data.setText(QStringLiteral("abcdefghij"));
+  const QPoint at(f->CharacterRect(1).left() + 1, f->CharacterRect(1).center().y());
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(f.edit(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(f.edit(), &drop);
+  QVERIFY(drop.isAccepted());
+  // Upper-cased, where it was dropped, cut to the limit of typing.
+  QCOMPARE(f->text(), QStringLiteral("1ABCDEF2"));
+  // A read-only field takes no drop.
+  f->setReadOnly(true);
+  QDragEnterEvent refused(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(f.edit(), &refused);
+  QVERIFY(!refused.isAccepted());
 }
 
 void UpperEditTest::undoIsOneLevel() {
