@@ -57,6 +57,23 @@ constexpr std::uint64_t parse_eight_digits(std::uint64_t v) noexcept {
   return ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
 }
 
+// How many of the eight characters of a word, from its first, are digits
+// (0 to 8). A byte is a digit when, XORed with '0', it is at most 9, which
+// adding 0x76 carries into its top bit; a byte with the top bit already set
+// is no digit either. A carry out of a byte only reaches later characters,
+// and only from a byte that is no digit, so the first flagged byte is exact.
+constexpr int leading_digit_count(std::uint64_t v) noexcept {
+  const std::uint64_t x = v ^ 0x3030303030303030u;
+  const std::uint64_t flags = (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
+  return std::countr_zero(flags) >> 3;  // 64 >> 3 = 8 when every byte is a digit
+}
+
+// The value of the first n (1 to 8) digit characters of a word: moved up to
+// the top of the word, with zero bytes, read as leading zeros, below them.
+constexpr std::uint64_t parse_leading_digits(std::uint64_t v, int n) noexcept {
+  return parse_eight_digits(v << (64 - 8 * n));
+}
+
 // The digits after the 64-bit integer is full, each step rounded; kept out
 // of line so that the common short texts do not pay for its registers.
 const char* read_wide_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept;

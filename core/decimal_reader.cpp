@@ -5,7 +5,9 @@
 // (extended.h, through the rounding of rounding.h).
 #include "decimal_reader.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "decimal_accumulation.h"
 #include "decimal_scaling.h"
@@ -76,6 +78,167 @@ parsed_decimal parse(std::string_view text, char decimal_separator) noexcept {
   return out;
 }
 
+// The quick scan: the same syntax for the texts most often met, in one
+// pass of eight characters at a time, and no more. It gives up (returns
+// false) on anything else, and parse() then reads the text in full: a
+// mantissa past nineteen digits, an exponent of four digits or more, a scale
+// power beyond the short road, and every text that fails. Where it does not
+// give up, its sign, digits and power are those parse() would find.
+struct plain_decimal {
+  bool negative;
+  std::uint64_t mantissa;
+  std::int64_t power;
+};
+
+// The words of a text read eight characters at a time, the characters after
+// the end read as zero bytes (which are no digits, blanks, signs or marks).
+// A text of eight characters or more loads its last word from its own last
+// eight bytes; a shorter one is held whole in one word from the start.
+class word_reader {
+ public:
+  explicit word_reader(std::string_view text) noexcept
+      : begin_(text.data()), end_(text.data() + text.size()), short_(text.size() < 8) {
+    const std::size_t n = text.size();
+    if (n >= 8) return;
+    // Two overlapping loads of four or of single bytes, without a loop.
+    if (n >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, begin_, 4);
+      std::memcpy(&last, end_ - 4, 4);
+      whole_ = little_endian(first) | (std::uint64_t{little_endian(last)} << (8 * (n - 4)));
+    } else if (n != 0) {
+      const auto byte = [&](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(begin_[i])} << (8 * i);
+      };
+      whole_ = byte(0) | byte(n / 2) | byte(n - 1);
+    }
+  }
+  const char* begin() const noexcept { return begin_; }
+  const char* end() const noexcept { return end_; }
+
+  // The eight characters from p, zero bytes past the end.
+  ZEMBRA_FORCE_INLINE std::uint64_t word(const char* p) const noexcept {
+    if (short_) return whole_ >> (8 * (p - begin_));  // p - begin_ <= size < 8
+    if (end_ - p >= 8) return reader::load_eight(p);
+    if (p == end_) return 0;
+    return reader::load_eight(end_ - 8) >> (8 * (8 - (end_ - p)));
+  }
+
+ private:
+  static std::uint32_t little_endian(std::uint32_t v) noexcept {
+    if constexpr (std::endian::native == std::endian::big) {
+      v = ((v & 0x0000FFFFu) << 16) | (v >> 16);
+      v = ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
+    }
+    return v;
+  }
+
+  const char* begin_;
+  const char* end_;
+  bool short_;
+  std::uint64_t whole_ = 0;
+};
+
+// 10^(19 - n): below it, a mantissa takes n more digits and stays below
+// 10^19 < 2^64.
+constexpr std::uint64_t kRunLimit[9] = {
+    0,
+    1000000000000000000u,
+    100000000000000000u,
+    10000000000000000u,
+    1000000000000000u,
+    100000000000000u,
+    10000000000000u,
+    1000000000000u,
+    100000000000u,
+};
+constexpr std::uint64_t kRunScale[9] = {1u,      10u,      100u,      1000u,     10000u,
+                                        100000u, 1000000u, 10000000u, 100000000u};
+
+// A run of digits into m, eight at a time; false when m might leave 64 bits.
+// A full word moves p on by the constant 8, so that the next load does not
+// wait for the count of this one.
+ZEMBRA_FORCE_INLINE bool read_run(const word_reader& in, const char*& p,
+                                  std::uint64_t& m) noexcept {
+  for (;;) {
+    const std::uint64_t w = in.word(p);
+    const int n = reader::leading_digit_count(w);
+    if (n == 8) {
+      if (m >= kRunLimit[8]) return false;
+      m = m * kRunScale[8] + reader::parse_eight_digits(w);
+      p += 8;
+      continue;
+    }
+    if (n == 0) return true;
+    const auto k = static_cast<std::size_t>(n);
+    if (m >= kRunLimit[k]) return false;
+    m = m * kRunScale[k] + reader::parse_leading_digits(w, n);
+    p += n;
+    return true;
+  }
+}
+
+ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separator,
+                                    plain_decimal& out) noexcept {
+  using decimal_syntax::is_sign;
+  using decimal_syntax::kBlank;
+  const word_reader in(text);
+  const char* p = in.begin();
+  const char* const end = in.end();
+  while (p != end && *p == kBlank) ++p;
+  out.negative = false;
+  if (p != end && is_sign(*p)) out.negative = *p++ == '-';
+
+  std::uint64_t m = 0;
+  const char* const integer_start = p;
+  if (!read_run(in, p, m)) return false;
+  bool has_mantissa = p != integer_start;
+  std::int64_t fraction_digits = 0;
+  if (p != end && *p == decimal_separator) {
+    ++p;
+    has_mantissa = true;
+    const char* const fraction_start = p;
+    if (!read_run(in, p, m)) return false;
+    fraction_digits = p - fraction_start;
+  }
+  if (!has_mantissa) return false;
+
+  int exponent = 0;
+  // 'E' and 'e' are the two characters that are 'e' with bit 5 set.
+  if (p != end && (*p | 0x20) == 'e') {
+    ++p;
+    bool exponent_negative = false;
+    if (p != end && is_sign(*p)) exponent_negative = *p++ == '-';
+    // Up to three digits are read in full (below 1000, the stop at 500 can
+    // only come at the last); more go to parse().
+    const std::uint64_t w = in.word(p);
+    const int n = reader::leading_digit_count(w);
+    if (n > 3) return false;
+    if (n != 0) exponent = static_cast<int>(reader::parse_leading_digits(w, n));
+    p += n;
+    if (exponent_negative) exponent = -exponent;
+  }
+  while (p != end && *p == kBlank) ++p;
+  if (p != end) return false;
+  out.mantissa = m;
+  out.power = exponent - fraction_digits;
+  // Zero is zero at any power; anything else must stay on the short road.
+  return m == 0 || (out.power > -reader::kShortPowerLimit && out.power < reader::kShortPowerLimit);
+}
+
+// The double's bits rounded to a single, both formats constant. A double
+// below the normal range is far below half the smallest single and gives a
+// zero of its sign.
+ZEMBRA_FORCE_INLINE ext::narrow_result double_to_single(std::uint64_t bits) noexcept {
+  const bool negative = (bits >> (binary64.total_bits - 1)) != 0;
+  const auto field = static_cast<int>((bits >> binary64.fraction_bits) &
+                                      static_cast<std::uint64_t>(binary64.max_biased_exponent()));
+  if (field == 0) return {static_cast<std::uint64_t>(negative) << (binary32.total_bits - 1), false};
+  const std::uint64_t hidden = std::uint64_t{1} << binary64.fraction_bits;
+  const std::uint64_t sig = ((bits & (hidden - 1)) | hidden) << (63 - binary64.fraction_bits);
+  return ext::round_pack_binary(negative, field - binary64.bias, sig, false, binary32);
+}
+
 // The extended value of a parsed text, scaled by the power tables.
 ExtendedResult scale_parsed(const parsed_decimal& d) noexcept {
   if (d.error != ConvertError::none) return {{}, d.error};
@@ -99,21 +262,31 @@ ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator
 
 PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
                                char decimal_separator) noexcept {
-  const parsed_decimal d = parse(text, decimal_separator);
-  if (d.error != ConvertError::none) return {0, d.error};
   ext::narrow_result as_double;
-  if (!d.mantissa.wide && d.mantissa.small != 0 && d.power > -reader::kShortPowerLimit &&
-      d.power < reader::kShortPowerLimit) {
-    as_double = reader::short_road_double(d.negative, d.mantissa.small, static_cast<int>(d.power));
+  plain_decimal plain;
+  if (scan_plain(text, decimal_separator, plain)) [[likely]] {
+    as_double = plain.mantissa == 0 ? ext::narrow_result{static_cast<std::uint64_t>(plain.negative)
+                                                             << (binary64.total_bits - 1),
+                                                         false}
+                                    : reader::short_road_double(plain.negative, plain.mantissa,
+                                                                static_cast<int>(plain.power));
   } else {
-    const ExtendedResult read = scale_parsed(d);
-    if (!read.ok()) return {0, read.error};
-    as_double = ext::narrow(read.value, binary64);
+    const parsed_decimal d = parse(text, decimal_separator);
+    if (d.error != ConvertError::none) return {0, d.error};
+    if (!d.mantissa.wide && d.mantissa.small != 0 && d.power > -reader::kShortPowerLimit &&
+        d.power < reader::kShortPowerLimit) {
+      as_double =
+          reader::short_road_double(d.negative, d.mantissa.small, static_cast<int>(d.power));
+    } else {
+      const ExtendedResult read = scale_parsed(d);
+      if (!read.ok()) return {0, read.error};
+      as_double = ext::narrow(read.value, binary64);
+    }
   }
   if (as_double.overflow) return {0, ConvertError::too_large};
   if (width == TPatternWidth::pw64) return {as_double.bits, ConvertError::none};
   // The single is rounded from the double, not from the extended value.
-  const ext::narrow_result as_single = ext::narrow_double_to_single(as_double.bits);
+  const ext::narrow_result as_single = double_to_single(as_double.bits);
   if (as_single.overflow) return {0, ConvertError::too_large};
   return {as_single.bits, ConvertError::none};
 }

@@ -57,22 +57,7 @@ struct normal_value {
 inline constexpr int kShortPowerLimit = ext::kMediumTableReach;
 static_assert(kShortPowerLimit == 512);
 
-// Reciprocals of the table entries' significands, so that the short road
-// divides by multiplying.
-inline constexpr auto kSmallReciprocals = [] {
-  std::array<std::uint64_t, 32> r{};
-  for (int n = 0; n < 32; ++n)
-    r[static_cast<std::size_t>(n)] = ext::reciprocal(ext::pow10_small(n).significand);
-  return r;
-}();
-inline constexpr auto kMediumReciprocals = [] {
-  std::array<std::uint64_t, 16> r{};
-  for (int j = 1; j < 16; ++j)
-    r[static_cast<std::size_t>(j)] = ext::reciprocal(ext::pow10_32(j).significand);
-  return r;
-}();
-
-// round(v * p), p a table entry.
+// round(v * p), p a table entry: the product is exact in 128 bits.
 ZEMBRA_FORCE_INLINE normal_value step_mul(normal_value v, extended p) noexcept {
   ext::u128 prod = ext::mul_64x64(v.sig, p.significand);
   int e = v.e + (p.biased_exponent() - ext::kExtBias) + 1;
@@ -80,23 +65,21 @@ ZEMBRA_FORCE_INLINE normal_value step_mul(normal_value v, extended p) noexcept {
     prod = ext::u128{(prod.hi << 1) | (prod.lo >> 63), prod.lo << 1};
     --e;
   }
-  // The product is exact in 128 bits: no sticky bits below.
   const std::uint64_t sig = ext::round_significand(prod.hi, prod.lo, false, e);
   return {sig, e};
 }
 
-// round(v / p), p a table entry with its reciprocal.
-ZEMBRA_FORCE_INLINE normal_value step_div(normal_value v, extended p,
-                                          std::uint64_t reciprocal) noexcept {
+// round(v / p) by an exact division, p a table entry with the reciprocal of
+// its significand for divmod_preinv.
+inline normal_value step_div_exact(normal_value v, extended p, std::uint64_t reciprocal) noexcept {
   const std::uint64_t b = p.significand;
   // v.sig * 2^64 / b = q + r / b; q has a 65th bit when v.sig >= b.
   const bool high = v.sig >= b;
   const ext::divmod64_result d = ext::divmod_preinv(high ? v.sig - b : v.sig, 0, b, reciprocal);
   int e = v.e - (p.biased_exponent() - ext::kExtBias) - (high ? 0 : 1);
-  // The kept bits and what lies below them, for either case, chosen without
-  // branches: which one applies is as good as random. With 65 quotient bits
-  // the last one is the half and the remainder the sticky; with 64 the half
-  // is 2r >= b and the sticky 2r != b.
+  // The kept bits and what lies below them, for either case. With 65
+  // quotient bits the last one is the half and the remainder the sticky;
+  // with 64 the half is 2r >= b and the sticky 2r != b.
   const std::uint64_t gap = b - d.remainder;  // 2r >= b exactly when r >= gap
   const std::uint64_t kept = high ? (std::uint64_t{1} << 63) | (d.quotient >> 1) : d.quotient;
   const std::uint64_t half =
@@ -106,24 +89,136 @@ ZEMBRA_FORCE_INLINE normal_value step_div(normal_value v, extended p,
   return {sig, e};
 }
 
-// The double of m * 10^power by the short road; |power| < 512, m != 0.
-ZEMBRA_FORCE_INLINE ext::narrow_result short_road_double(bool negative, std::uint64_t m,
-                                                         int power) noexcept {
+// One step of the short road: a multiplication or a division by a table
+// entry p, both done as a multiplication by a 128-bit factor F. The top 128
+// bits of the 192-bit product v.sig * F give the 64-bit result and the word
+// below it, from which it is rounded (see quick_step).
+//   - Multiplication: F = b 2^64, b = p's significand. The product is
+//     v.sig * b exactly, and the word below the result is exact.
+//   - Division: F = R = floor(2^191 / b), which is below 2^128 because no
+//     entry divided by is a power of two. The word below is close, and
+//     where it is too close to the half to tell, the exact division decides.
+//   - Identity: F = 2^63 2^64 (a multiplication by 1), for a power whose
+//     small or medium part is zero, so that both steps always run and the
+//     road has no branch on the power.
+struct step_factor {
+  ext::u128 factor;
+  int exponent;          // added to v.e: p's exponent + 1, or minus it
+  bool divide;           // for the exact step
+  extended entry;        // p itself
+  std::uint64_t preinv;  // reciprocal(b) for divmod_preinv
+};
+
+// floor(2^191 / b) for a normalized b that is not a power of two (2^127 <
+// result < 2^128), by two narrow divisions: 2^191 = 2^127 * 2^64.
+constexpr ext::u128 wide_reciprocal(std::uint64_t b) {
+  const ext::divmod_result top = ext::divmod_128_by_64(ext::u128{std::uint64_t{1} << 63, 0}, b);
+  const ext::divmod_result low = ext::divmod_128_by_64(ext::u128{top.remainder, 0}, b);
+  return {top.quotient.lo, low.quotient.lo};
+}
+
+constexpr step_factor make_step(extended p, bool divide) {
+  const int pe = p.biased_exponent() - ext::kExtBias;
+  if (!divide) return {ext::u128{p.significand, 0}, pe + 1, false, p, 0};
+  return {wide_reciprocal(p.significand), -pe, true, p, ext::reciprocal(p.significand)};
+}
+
+// [0][n]: multiply by 10^n, [1][n]: divide; n = 0 is the identity either way.
+inline constexpr auto kSmallSteps = [] {
+  std::array<std::array<step_factor, 32>, 2> t{};
+  for (int divide = 0; divide < 2; ++divide) {
+    for (int n = 0; n < 32; ++n) {
+      t[static_cast<std::size_t>(divide)][static_cast<std::size_t>(n)] =
+          make_step(ext::pow10_small(n), n != 0 && divide != 0);
+    }
+  }
+  return t;
+}();
+// [0][j]: multiply by 10^(32 j), [1][j]: divide; j = 0 is the identity.
+inline constexpr auto kMediumSteps = [] {
+  std::array<std::array<step_factor, 16>, 2> t{};
+  for (int divide = 0; divide < 2; ++divide) {
+    t[static_cast<std::size_t>(divide)][0] = make_step(ext::pow10_small(0), false);
+    for (int j = 1; j < 16; ++j) {
+      t[static_cast<std::size_t>(divide)][static_cast<std::size_t>(j)] =
+          make_step(ext::pow10_32(j), divide != 0);
+    }
+  }
+  return t;
+}();
+
+// The step done exactly, for the rare words in the window.
+[[gnu::noinline]] inline normal_value exact_step(normal_value v, const step_factor& f) noexcept {
+  return f.divide ? step_div_exact(v, f.entry, f.preinv) : step_mul(v, f.entry);
+}
+
+// How far below the half the word below a quick result may lie and still
+// leave the rounding open.
+inline constexpr std::uint64_t kQuickStepWindow = 4;
+
+// round(v * p) or round(v / p) by the factor F of the step, where x = v.sig.
+//
+// Multiplication: x F = x b 2^64, so T = x b exactly; with T.hi and T.lo
+// normalized as below, round_up sees the exact kept word and the exact
+// dropped word, and rounds exactly. The window only sends the ties and a few
+// of their neighbours to exact_step, which gives the same.
+//
+// Division: why the quick quotient rounds right outside the window. Let X =
+// x 2^191 / b (a real number) and P = x R; X - P = x (2^191 / b - R) = t with
+// 0 <= t < x < 2^64. As x / b lies in (1/2, 2), X lies in (2^190, 2^192). T
+// = floor(P / 2^64) is taken and, when its top bit is clear, shifted up by
+// one bit with a zero coming in; then T.hi is the 64-bit quotient and T.lo
+// the word below it, in units of u = 2^64 of P (top bit set, the "high" case)
+// or u = 2^63 (clear). Rounding X to 64 bits keeps K = floor(X / 2^s) and
+// drops D = X - K 2^s (s = 128 or 127), whose half is H = 2^(s - 1) = 2^63 u.
+//   - If P keeps the same K (t <= D): P - K 2^s = D - t lies in [T.lo u,
+//     T.lo u + 2u), the bits below T.lo being less than 2u in either case,
+//     and t < 2^64 <= 2u; so T.lo u <= D < (T.lo + 4) u. Where T.lo < 2^63 -
+//     4, D < H and the rounding is down; where T.lo > 2^63, D > H and it is
+//     up: in both, what T.lo says (round_up compares it with 2^63). The
+//     window T.lo in [2^63 - 4, 2^63] is left open and goes to the exact
+//     division; there also lie the ties, which a quotient of two 64-bit
+//     numbers never makes, and every near-tie.
+//   - If t > D: P keeps K - 1 and drops at least 2^s - 2^64, so T.lo is at
+//     least 2^64 - 4, outside the window, and P rounds up to K; X drops D <
+//     t < 2^64 < H and rounds down to K. The same. Should P fall below 2^191
+//     while X is above it, P's kept word is all ones and rounds up to 2^64,
+//     that is 2^63 one binary place higher (round_significand carries), and
+//     X keeps 2^63 and rounds down: the same again.
+ZEMBRA_FORCE_INLINE normal_value quick_step(normal_value v, const step_factor& f) noexcept {
+  const ext::u128 low = ext::mul_64x64(v.sig, f.factor.lo);
+  const ext::u128 top = ext::add(ext::mul_64x64(v.sig, f.factor.hi), ext::u128{0, low.hi});
+  // The shift of one bit when the top bit is clear, without a branch.
+  const std::uint64_t shift = (top.hi >> 63) ^ 1u;
+  const std::uint64_t kept = (top.hi << shift) | ((top.lo >> 63) & shift);
+  const std::uint64_t dropped = top.lo << shift;
+  if (dropped - (ext::kHalfUnit - kQuickStepWindow) <= kQuickStepWindow) [[unlikely]] {
+    return exact_step(v, f);
+  }
+  int e = v.e + f.exponent - static_cast<int>(shift);
+  // dropped is never the half itself here, so there is no tie to break.
+  const std::uint64_t sig = ext::round_significand(kept, dropped, false, e);
+  return {sig, e};
+}
+
+// m * 10^power on the short road, before the narrowing; |power| < 512, m != 0.
+ZEMBRA_FORCE_INLINE normal_value short_road(std::uint64_t m, int power) noexcept {
   ZEMBRA_ASSERT(m != 0 && power > -kShortPowerLimit && power < kShortPowerLimit);
   const int lz = std::countl_zero(m);
   normal_value v{m << lz, 63 - lz};
-  const bool up = power > 0;
-  const int n = up ? power : -power;
-  const auto small = static_cast<std::size_t>(n % 32);
-  const auto medium = static_cast<std::size_t>(n / 32);
-  if (small != 0) {
-    const extended p = ext::pow10_small(static_cast<int>(small));
-    v = up ? step_mul(v, p) : step_div(v, p, kSmallReciprocals[small]);
-  }
-  if (medium != 0) {
-    const extended p = ext::pow10_32(static_cast<int>(medium));
-    v = up ? step_mul(v, p) : step_div(v, p, kMediumReciprocals[medium]);
-  }
+  // The direction is as good as random over the whole range, so it is an
+  // index; a zero small or medium part is rare or steady, so it is a branch.
+  const auto divide = static_cast<std::size_t>(power < 0);
+  const auto n = static_cast<unsigned>(power < 0 ? -power : power);
+  if (n % 32 != 0) v = quick_step(v, kSmallSteps[divide][n % 32]);
+  if (n / 32 != 0) v = quick_step(v, kMediumSteps[divide][n / 32]);
+  return v;
+}
+
+// The double of m * 10^power by the short road; |power| < 512, m != 0.
+ZEMBRA_FORCE_INLINE ext::narrow_result short_road_double(bool negative, std::uint64_t m,
+                                                         int power) noexcept {
+  const normal_value v = short_road(m, power);
   // Far inside the extended range, so the one rounding left is the double's.
   return ext::round_pack_binary(negative, v.e, v.sig, false, binary64);
 }

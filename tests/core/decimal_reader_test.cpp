@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "decimal_scaling.h"
+#include "extended.h"
+#include "power_tables.h"
 
 #include "hex_text.h"
 #include "read_extended.h"
@@ -221,6 +227,144 @@ TEST(DecimalToPattern, ShortRoadAgreesWithTheGeneralRoad) {
     ASSERT_EQ(got.ok(), !d.overflow) << text;
     if (got) {
       ASSERT_EQ(got.pattern, d.bits) << text;
+    }
+  }
+}
+
+// Texts of every shape from a small alphabet, most of them short: the quick
+// scan of the common texts must accept, read and refuse exactly as the full
+// reading does (ReadDecimalExtended), for both widths.
+TEST(DecimalToPattern, QuickScanAgreesWithTheFullReading) {
+  std::mt19937_64 rng(7);
+  const std::string alphabet = "0123456789012345678901234567890123456789..eE+- x";
+  for (int i = 0; i < 400000; ++i) {
+    std::string text;
+    const auto length = static_cast<std::size_t>(rng() % (i % 8 == 0 ? 40 : 14));
+    for (std::size_t k = 0; k < length; ++k) text.push_back(alphabet[rng() % alphabet.size()]);
+    const ExtendedResult read = ReadDecimalExtended(text);
+    for (const TPatternWidth width : {pw64, pw32}) {
+      const PatternResult got = DecimalToPattern(text, width);
+      if (!read.ok()) {
+        ASSERT_EQ(got.error, read.error) << '"' << text << '"';
+        continue;
+      }
+      ext::narrow_result want = ext::narrow(read.value, binary64);
+      if (!want.overflow && width == pw32) want = ext::narrow_double_to_single(want.bits);
+      ASSERT_EQ(got.ok(), !want.overflow) << '"' << text << '"';
+      if (got) ASSERT_EQ(got.pattern, want.bits) << '"' << text << '"';
+    }
+  }
+}
+
+// The short road multiplies by a table entry exactly and divides by one
+// through a 128-bit reciprocal, going to the exact division only when the
+// word below the quotient lies near the half. Each step against the extended
+// arithmetic, on random significands and on ones made to put the exact
+// quotient, or the exact product, at or a few units from the half.
+class ShortRoadSteps : public ::testing::Test {
+ protected:
+  using u128n = unsigned __int128;
+
+  // The least x in [lo, hi) with x 2^k = r (mod b), b odd; false if none.
+  static bool solve(std::uint64_t b, int k, std::int64_t r, std::uint64_t lo, std::uint64_t hi,
+                    std::uint64_t& x) {
+    if (b < 3) return false;
+    // 2^-k mod b: (b + 1) / 2 is the inverse of 2.
+    u128n inverse = 1;
+    for (int i = 0; i < k; ++i) inverse = inverse * ((b + 1) / 2) % b;
+    const u128n residue = static_cast<u128n>(r < 0 ? b - static_cast<std::uint64_t>(-r) % b
+                                                   : static_cast<std::uint64_t>(r) % b);
+    const auto target = static_cast<std::uint64_t>(residue * inverse % b);
+    const std::uint64_t start = lo + (target + b - lo % b) % b;
+    if (start < lo || start >= hi) return false;
+    x = start;
+    return true;
+  }
+
+  static void expect_step(std::uint64_t x, ext::extended entry, bool divide) {
+    const reader::step_factor f = reader::make_step(entry, divide);
+    const reader::normal_value got = reader::quick_step({x, 0}, f);
+    ext::status st;
+    const ext::extended v = ext::make_extended(false, ext::kExtBias, x);
+    const ext::extended want = divide ? ext::div(v, entry, st) : ext::mul(v, entry, st);
+    ASSERT_EQ(got.sig, want.significand)
+        << std::hex << x << (divide ? " / " : " * ") << entry.significand;
+    ASSERT_EQ(got.e + ext::kExtBias, want.biased_exponent()) << std::hex << x;
+  }
+
+  static std::vector<ext::extended> entries() {
+    std::vector<ext::extended> out;
+    for (int n = 1; n < ext::kSmallPowers; ++n) out.push_back(ext::pow10_small(n));
+    for (int j = 1; j < ext::kMediumPowers; ++j) out.push_back(ext::pow10_32(j));
+    return out;
+  }
+};
+
+TEST_F(ShortRoadSteps, RandomSignificands) {
+  std::mt19937_64 rng(3);
+  for (const ext::extended entry : entries()) {
+    for (int i = 0; i < 20000; ++i) {
+      const std::uint64_t x = rng() | (std::uint64_t{1} << 63);
+      expect_step(x, entry, true);
+      expect_step(x, entry, false);
+    }
+  }
+}
+
+TEST_F(ShortRoadSteps, QuotientsNearTheHalf) {
+  std::mt19937_64 rng(5);
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  for (const ext::extended entry : entries()) {
+    const std::uint64_t b = entry.significand;
+    const int twos = std::countr_zero(b);
+    const std::uint64_t odd = b >> twos;
+    // x 2^L = (2K + 1) b + N with N = n 2^twos: the quotient lies n / (2 odd)
+    // units of its last bit from the half. L = 64 when x >= b (65 quotient
+    // bits before the rounding), 65 when x < b.
+    for (int n = -15; n <= 15; n += 2) {
+      for (int high = 0; high < 2; ++high) {
+        for (int tries = 0; tries < 8; ++tries) {
+          const std::uint64_t span_lo = high ? b : top;
+          const std::uint64_t span_hi = high ? ~std::uint64_t{0} : b;
+          // A random start, so that each try finds another x.
+          const std::uint64_t lo = span_lo + rng() % ((span_hi - span_lo) / 2 + 1);
+          std::uint64_t x;
+          if (!solve(odd, (high ? 64 : 65) - twos, n, lo, span_hi, x)) continue;
+          expect_step(x, entry, true);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ShortRoadSteps, ProductsAtTheHalf) {
+  std::mt19937_64 rng(9);
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  for (const ext::extended entry : entries()) {
+    const std::uint64_t b = entry.significand;
+    // x b = 2^63 + d (mod 2^64) in the high case and 2^62 + d (mod 2^63) in
+    // the low one: the dropped word is the half, or d from it.
+    for (int d = -4; d <= 4; ++d) {
+      for (int tries = 0; tries < 64; ++tries) {
+        const std::uint64_t x = rng() | top;
+        const auto low = static_cast<std::uint64_t>(static_cast<u128n>(x) * b);
+        // Move x by the few units that put the low word where it is wanted.
+        for (const std::uint64_t want :
+             {top + static_cast<std::uint64_t>(d), (top >> 1) + static_cast<std::uint64_t>(d)}) {
+          const int twos = std::countr_zero(b);
+          // x' = x + t with t b = want - low (mod 2^64), solvable when the
+          // difference has at least `twos` trailing zeros.
+          const std::uint64_t gap = want - low;
+          if (twos > 0 && (gap & ((std::uint64_t{1} << twos) - 1)) != 0) continue;
+          std::uint64_t inverse = 1;  // of the odd part, mod 2^64, by Newton's iteration
+          const std::uint64_t odd = b >> twos;
+          for (int i = 0; i < 6; ++i) inverse *= 2 - odd * inverse;
+          const std::uint64_t t = (gap >> twos) * inverse;
+          const std::uint64_t moved = x + t;
+          if ((moved & top) == 0) continue;
+          expect_step(moved, entry, false);
+        }
+      }
     }
   }
 }

@@ -42,6 +42,10 @@ if(ZEMBRA_EXHAUSTIVE)
            COMMAND core_differential_test --gtest_filter=*AllSinglePatterns*)
   set_tests_properties(core_differential_all_singles PROPERTIES
                        ENVIRONMENT "ZEMBRA_DIFF_ALL_SINGLES=1" TIMEOUT 14400)
+  add_test(NAME core_differential_read_all_singles
+           COMMAND core_differential_test --gtest_filter=ExhaustiveReader.*)
+  set_tests_properties(core_differential_read_all_singles PROPERTIES
+                       ENVIRONMENT "ZEMBRA_READ_ALL_SINGLES=1" TIMEOUT 86400)
   add_test(NAME core_anatomy_all_singles
            COMMAND core_differential_test --gtest_filter=AnatomyExhaustive.*)
   set_tests_properties(core_anatomy_all_singles PROPERTIES

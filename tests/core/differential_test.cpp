@@ -8,11 +8,16 @@
 //   ZEMBRA_DIFF_CASES=n    multiplies every count by n (default 1)
 //   ZEMBRA_DIFF_SEED=s     another seed (default fixed; printed on failure)
 //   ZEMBRA_DIFF_ALL_SINGLES=1  also runs all 2^32 single patterns through the writer
+//   ZEMBRA_READ_ALL_SINGLES=1  also reads the shortest text of every finite single
+//                              pattern at both widths (=k: every k-th pattern)
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +169,10 @@ TEST(DifferentialReader, NearSingleMidpoints) {
   run_reader(25000, [](InputSource& s, char&) { return s.near_midpoint(TPatternWidth::pw32); });
 }
 
+TEST(DifferentialReader, NearHalfQuotients) {
+  run_reader(15000, [](InputSource& s, char&) { return s.near_half_quotient(); });
+}
+
 TEST(DifferentialReader, NearRangeBorders) {
   run_reader(15000, [](InputSource& s, char&) { return s.near_border(); });
 }
@@ -225,6 +234,71 @@ TEST(ExhaustiveWriter, AllSinglePatterns) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("  4294967296 patterns on %u threads in %.0f s, %ld mismatches\n", threads, seconds,
               mismatches.load());
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+// The shortest text of every finite single pattern (as std::to_chars writes
+// it: "1e-45", "0.1", "3.4028235e+38"), read at both widths against the long
+// double reference (MPFR where there is none, and on every 65536th pattern
+// besides). These are the texts a single's own value is pasted back as, and
+// each exercises the 32-bit road from the text to the double and on to the
+// single. ZEMBRA_READ_ALL_SINGLES=k reads every k-th pattern only. Tens of
+// minutes on two cores; run by option only.
+TEST(ExhaustiveReader, AllSinglePatterns) {
+  const char* on = std::getenv("ZEMBRA_READ_ALL_SINGLES");
+  const long every = on == nullptr ? 0 : std::strtol(on, nullptr, 10);
+  if (every < 1) {
+    GTEST_SKIP() << "set ZEMBRA_READ_ALL_SINGLES=1 (or configure with -DZEMBRA_EXHAUSTIVE=ON "
+                    "and run core_differential_read_all_singles)";
+  }
+  const bool hw = by_x87::available();
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<long> mismatches{0};
+  std::atomic<long> texts{0};
+  std::mutex print;
+  const auto start = std::chrono::steady_clock::now();
+  auto work = [&](unsigned index) {
+    const std::uint64_t total = std::uint64_t{1} << 32;
+    const auto step = static_cast<std::uint64_t>(every);
+    long count = 0;
+    for (std::uint64_t p = index * step; p < total; p += step * threads) {
+      const auto bits = static_cast<std::uint32_t>(p);
+      const float value = std::bit_cast<float>(bits);
+      if (!std::isfinite(value)) continue;
+      char buffer[32];
+      const std::string_view text(
+          buffer, static_cast<std::size_t>(
+                      std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
+      ++count;
+      const PatternResult core32 = DecimalToPattern(text, TPatternWidth::pw32);
+      const PatternResult core64 = DecimalToPattern(text, TPatternWidth::pw64);
+      const bool sampled = !hw || (p & 0xFFFF) == 0;
+      std::optional<ReaderOutcome> by_hw;
+      if (hw) by_hw = by_x87::read_decimal(text);
+      std::optional<ReaderOutcome> by_mp;
+      if (sampled) by_mp = by_mpfr::read_decimal(text);
+      const ReaderOutcome& ref = by_hw ? *by_hw : *by_mp;
+      bool ok = same(core32, ref.p32) && same(core64, ref.p64);
+      if (by_mp) ok = ok && same(core32, by_mp->p32) && same(core64, by_mp->p64);
+      if (ok) continue;
+      if (mismatches.fetch_add(1) < kPrintedMismatches) {
+        const std::lock_guard<std::mutex> lock(print);
+        ADD_FAILURE() << "pattern " << describe({bits}, TPatternWidth::pw32) << " text "
+                      << quote(text) << "\n  core pw32 " << describe(core32, TPatternWidth::pw32)
+                      << " pw64 " << describe(core64, TPatternWidth::pw64) << "\n  ref  pw32 "
+                      << describe(ref.p32, TPatternWidth::pw32) << " pw64 "
+                      << describe(ref.p64, TPatternWidth::pw64);
+      }
+    }
+    texts.fetch_add(count);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work, i);
+  for (std::thread& t : pool) t.join();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("  %ld texts (every %ld. pattern) on %u threads in %.0f s, %ld mismatches\n",
+              texts.load(), every, threads, seconds, mismatches.load());
   EXPECT_EQ(mismatches.load(), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace zembra::ref {
@@ -340,6 +341,65 @@ std::string InputSource::random_syntax(char& separator) {
     }
   }
   return out;
+}
+
+// The extended value nearest 10^n: its 64-bit significand.
+static std::uint64_t power_significand(unsigned long n) {
+  mpfr_t v;
+  mpfr_init2(v, 64);
+  mpfr_ui_pow_ui(v, 10, n, MPFR_RNDN);
+  mpz_t z;
+  mpz_init(z);
+  mpfr_get_z_2exp(z, v);  // v = z 2^e with z of exactly 64 bits
+  const std::uint64_t out = (std::uint64_t{mpz_getlimbn(z, 0)});
+  mpz_clear(z);
+  mpfr_clear(v);
+  return out;
+}
+
+std::string InputSource::near_half_quotient() {
+  using u128n = unsigned __int128;
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  // One table step alone: 10^20 to 10^31 (the exact powers from 10^27 up
+  // have an odd part large enough to come near the half) or 10^(32 j).
+  const unsigned long n = chance(0.5) ? static_cast<unsigned long>(uniform(20, 31))
+                                      : 32ul * static_cast<unsigned long>(uniform(1, 15));
+  const std::uint64_t b = power_significand(n);
+  const int twos = std::countr_zero(b);
+  const std::uint64_t odd = b >> twos;
+  const bool divide = !chance(0.2);
+  std::uint64_t x = engine()() | top;
+  if (divide && odd > 1) {
+    // x 2^L = (2K + 1) b + d 2^twos, d odd and small: the quotient of x by
+    // b lies d / (2 odd) units of its last bit from the half. L = 64 when x
+    // >= b, 65 when x < b. So x 2^(L - twos) = d (mod odd).
+    const bool high = chance(0.5);
+    const int d = 2 * uniform(-6, 5) + 1;
+    u128n inverse = 1;  // 2^-(L - twos) mod odd; (odd + 1) / 2 is the inverse of 2
+    for (int i = 0; i < (high ? 64 : 65) - twos; ++i) inverse = inverse * ((odd + 1) / 2) % odd;
+    const auto residue = static_cast<u128n>(d < 0 ? odd - static_cast<std::uint64_t>(-d) % odd
+                                                  : static_cast<std::uint64_t>(d) % odd);
+    const auto target = static_cast<std::uint64_t>(residue * inverse % odd);
+    const std::uint64_t lo = high ? b : top;
+    const std::uint64_t hi = high ? ~std::uint64_t{0} : b;
+    const std::uint64_t start = lo + (target + odd - lo % odd) % odd;
+    if (start >= lo && start < hi) x = start;
+  } else if (!divide) {
+    // x b = 2^63 or 2^62 (mod 2^64) plus a few units: a product at or next
+    // to the half of its last kept bit.
+    const std::uint64_t want =
+        (chance(0.5) ? top : top >> 1) + static_cast<std::uint64_t>(uniform(-2, 2));
+    const std::uint64_t gap = want - x * b;
+    if (twos == 0 || (gap & ((std::uint64_t{1} << twos) - 1)) == 0) {
+      std::uint64_t inverse = 1;  // of odd, mod 2^64, by Newton's iteration
+      for (int i = 0; i < 6; ++i) inverse *= 2 - odd * inverse;
+      const std::uint64_t moved = x + (gap >> twos) * inverse;
+      if ((moved & top) != 0) x = moved;
+    }
+  }
+  std::string text = chance(0.5) ? "-" : "";
+  text += std::to_string(x) + (divide ? "E-" : "E") + std::to_string(n);
+  return text;
 }
 
 Pattern InputSource::random_pattern(TPatternWidth width) {

@@ -27,6 +27,10 @@ class InputSource {
   // Texts near the overflow and underflow borders of the double, the single
   // and the extended format.
   std::string near_border();
+  // m E-n or m E n with a 64-bit m and one table step, 10^n, whose exact
+  // quotient m / 10^n (or product) lies at or within a few units of 2^-64 of
+  // the half of its last bit when rounded to 64 bits.
+  std::string near_half_quotient();
   // Random syntax: blanks, signs, a lone separator, "E" without digits,
   // exponents with leading zeros and of three to five digits, stray
   // characters. `separator` is set to the decimal separator to read with.
