@@ -4,15 +4,22 @@
 // The standard functions round correctly and the writer prints every digit,
 // while ours follow the extended-precision rules; the point is the cost, not
 // the digits. Each run converts a fixed set of 4096 inputs, so the figures
-// are per conversion (items_per_second).
+// are per conversion (items_per_second). After the runs, a table gives each
+// conversion beside the standard library's on the same inputs: processor
+// time per conversion, median and minimum over the repetitions, and their
+// ratios. Run with --benchmark_repetitions=N (and
+// --benchmark_enable_random_interleaving=true, so that both sides of a pair
+// meet the same load on a shared machine).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,4 +259,79 @@ void BM_ExplainWide(benchmark::State& state, zembra::FloatFormat format, std::si
 BENCHMARK_CAPTURE(BM_ExplainWide, random_bits_binary16, zembra::FloatFormat::bits16, kCount);
 BENCHMARK_CAPTURE(BM_ExplainWide, random_bits_80, zembra::FloatFormat::bits80, std::size_t{64});
 
+// ---- The ratio table ------------------------------------------------------
+
+// Collects the processor time per conversion of every repetition.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      std::string name = run.benchmark_name();
+      if (const auto cut = name.find("/repeats:"); cut != std::string::npos) name.resize(cut);
+      if (const auto cut = name.find("/min_time:"); cut != std::string::npos) name.resize(cut);
+      times_[name].push_back(run.GetAdjustedCPUTime() / static_cast<double>(kCount));
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    struct Pair {
+      std::string ours, theirs;
+    };
+    std::vector<Pair> pairs;
+    for (const auto& [name, unused] : times_) {
+      const auto replace = [&](const std::string& from, const std::string& to,
+                               const std::string& suffix_from, const std::string& suffix_to) {
+        if (name.rfind(from, 0) != 0 || name.size() < suffix_from.size() ||
+            name.compare(name.size() - suffix_from.size(), suffix_from.size(), suffix_from) != 0) {
+          return;
+        }
+        std::string other = to + name.substr(from.size());
+        other.replace(other.size() - suffix_from.size(), suffix_from.size(), suffix_to);
+        pairs.push_back({name, other});
+      };
+      replace("BM_DecimalToPattern/", "BM_FromCharsDouble/", "_pw64", "_double");
+      replace("BM_DecimalToPattern/", "BM_FromCharsFloat/", "_pw32", "_float");
+      replace("BM_PatternToDecimal/", "BM_ToCharsDouble/", "_pw64", "_pw64");
+      replace("BM_PatternToDecimal/", "BM_ToCharsFloat/", "_pw32", "_pw32");
+    }
+    if (pairs.empty()) return;
+    std::printf("\nns per conversion (processor time), against the standard library\n");
+    std::printf("%-44s %4s %9s %9s %6s %9s %9s %6s\n", "conversion", "runs", "median", "std",
+                "ratio", "minimum", "std", "ratio");
+    for (const Pair& pair : pairs) {
+      const auto ours = times_.find(pair.ours);
+      const auto theirs = times_.find(pair.theirs);
+      if (theirs == times_.end()) continue;
+      const double m1 = median(ours->second), m2 = median(theirs->second);
+      const double n1 = minimum(ours->second), n2 = minimum(theirs->second);
+      std::printf("%-44s %4zu %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f\n", pair.ours.c_str(),
+                  ours->second.size(), m1, m2, m1 / m2, n1, n2, n1 / n2);
+    }
+  }
+
+ private:
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  static double minimum(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+  }
+
+  std::map<std::string, std::vector<double>> times_;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
