@@ -251,7 +251,9 @@ TEST(DecimalToPattern, QuickScanAgreesWithTheFullReading) {
       ext::narrow_result want = ext::narrow(read.value, binary64);
       if (!want.overflow && width == pw32) want = ext::narrow_double_to_single(want.bits);
       ASSERT_EQ(got.ok(), !want.overflow) << '"' << text << '"';
-      if (got) ASSERT_EQ(got.pattern, want.bits) << '"' << text << '"';
+      if (got) {
+        ASSERT_EQ(got.pattern, want.bits) << '"' << text << '"';
+      }
     }
   }
 }
