@@ -2,21 +2,30 @@
 # The installed tree and the portable archive, tried as a user would:
 #   install: cmake --install into a temporary prefix (with a blank in its
 #            path), then the tree is checked and both programs are run there;
-#   archive: cpack writes the archive, which is unpacked into a temporary
-#            folder and checked and run the same way.
+#   archive: cpack writes the portable archive, which is unpacked into a
+#            temporary folder and checked and run the same way, in a mount
+#            namespace where the system's Qt libraries and plugins (and the
+#            other libraries the archive carries) are hidden; its menu entry
+#            is installed and removed with install-menu-entry.sh.
 # The window program runs in place under Xvfb with a window manager, in a
-# pretend Wayland session with XWayland; it is closed with Alt+F4 and must
-# leave its settings file beside itself.
+# pretend Wayland session with XWayland; it converts a typed number, is
+# closed with Alt+F4 and must leave its settings file beside itself.
 # Usage: package_test.sh install|archive <build folder> <version text> <AppStream id>
-# Exits 77 (skipped) when Xvfb, openbox, xdotool, xprop, desktop-file-validate
-# or appstreamcli is missing.
+# Exits 77 (skipped) when Xvfb, openbox, xdotool, xprop, xclip,
+# desktop-file-validate or appstreamcli is missing, or (archive) when a mount
+# namespace cannot be made.
 set -uo pipefail
 mode=$1
 build=$2
 version=$3
 appstream_id=$4
 . "$(dirname "$0")/../x11_session.sh"
-x11_require Xvfb openbox xdotool xprop desktop-file-validate appstreamcli
+x11_require Xvfb openbox xdotool xprop xclip desktop-file-validate appstreamcli
+if [ "$mode" = archive ] && [ -z "${ZEMBRA_IN_NAMESPACE:-}" ]; then
+  unshare -m --propagation private true 2>/dev/null ||
+    { echo "SKIP: cannot make a mount namespace (unshare -m) to hide the system's Qt"; exit 77; }
+  exec unshare -m --propagation private env ZEMBRA_IN_NAMESPACE=1 bash "$0" "$@"
+fi
 x11_work_folder
 
 # Everything every install holds, and nothing else: no tests, benchmarks or
@@ -26,7 +35,15 @@ expected_tree() {
   printf '%s\n' bin/zembra-cli bin/zembra-gui share/applications/zembra.desktop \
     share/bash-completion/completions/zembra-cli share/doc/zembra/LICENSE \
     share/doc/zembra/README.md share/icons/hicolor/scalable/apps/zembra.svg \
-    share/man/man1/zembra-cli.1 "share/metainfo/$appstream_id.metainfo.xml"
+    share/man/man1/zembra-cli.1 share/man/man1/zembra-gui.1 \
+    "share/metainfo/$appstream_id.metainfo.xml"
+  if [ "$mode" = archive ]; then
+    # The launcher, the menu-entry script, Qt's paths and plugins; the
+    # libraries (lib/) are checked apart.
+    printf '%s\n' zembra install-menu-entry.sh bin/qt.conf plugins/platforms/libqxcb.so \
+      plugins/platforminputcontexts/libcomposeplatforminputcontextplugin.so \
+      plugins/platforminputcontexts/libibusplatforminputcontextplugin.so
+  fi
   local size
   for size in "${sizes[@]}"; do echo "share/icons/hicolor/${size}x$size/apps/zembra.png"; done
 }
@@ -36,7 +53,7 @@ entry_value() { sed -n "s/^$1=//p" "$root/share/applications/zembra.desktop"; }
 
 check_tree() {
   local got
-  got=$(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
+  got=$(cd "$root" && find . ! -type d ! -path './lib/*' | sed 's|^\./||' | sort)
   [ "$got" = "$(expected_tree | sort)" ] ||
     fail "installed tree differs:"$'\n'"$(diff <(expected_tree | sort) <(printf '%s\n' "$got"))"
   local size dims
@@ -76,10 +93,29 @@ check_cli() {
 check_gui() {
   x11_start_server
   # A Wayland session whose compositor is not there: the program must choose
-  # X11 by itself and never try Wayland.
+  # X11 by itself and never try Wayland. The archive's window is started by
+  # its launcher.
   rm -f "$root/bin/zembra.ini"
-  x11_start_window env XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=zembra-test-no-compositor \
-    "$root/bin/zembra-gui"
+  local start=$root/bin/zembra-gui
+  [ "$mode" = archive ] && start=$root/zembra
+  x11_start_window env XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=zembra-test-no-compositor "$start"
+  if [ "$mode" = archive ]; then
+    # Every Qt library the window has loaded is the archive's own.
+    local foreign
+    foreign=$(awk '{print $6}' "/proc/$gui/maps" | grep -E '/libQt6|/qt6/plugins/' |
+      grep -vF "$root/" | sort -u)
+    [ -z "$foreign" ] || fail "the window loaded Qt from outside the archive: $foreign"
+    grep -qF "$root/lib/libQt6Widgets.so.6" "/proc/$gui/maps" ||
+      fail "the window did not load the archive's Qt"
+  fi
+
+  # It converts: 1.5 typed into 10進数 gives 3FC00000 in 16進数.
+  xdotool type --delay 40 '1.5'
+  xdotool key Tab ctrl+c
+  sleep 0.3
+  local hex
+  hex=$(clipboard)
+  [ "$hex" = 3FC00000 ] || fail "16進数 holds '$hex' after typing 1.5"
 
   # The window's class is the one the menu entry names.
   local class
@@ -98,9 +134,37 @@ check_gui() {
   sleep 0.3
   xdotool key alt+F4
   x11_expect_exit_0
-  local expected=$'[Zembra]\nVersion=1.1b\n[OPTION]\nOPT_01=1\nOPT_02=0\nOPT_03=1'
+  local expected=$'[Zembra]\nVersion='"$version"$'\n[OPTION]\nOPT_01=1\nOPT_02=0\nOPT_03=1'
   [ "$(cat "$root/bin/zembra.ini" 2>/dev/null)" = "$expected" ] ||
     fail "settings file beside the program: $(cat "$root/bin/zembra.ini" 2>&1)"
+}
+
+# Hides, in this mount namespace, the system's Qt libraries and plugins and
+# every other library the archive carries, but for those the test's own
+# tools (the X server, the window manager, xdotool) load: an empty file is
+# mounted over each.
+hide_system_qt() {
+  local keep name path real hidden=0
+  keep=$(for tool in Xvfb openbox xdotool xprop xclip; do ldd "$(command -v "$tool")"; done |
+    awk '$2 == "=>" { print $1 }' | sort -u)
+  while read -r name path; do
+    if [[ $name != libQt6* ]]; then
+      [ -e "$root/lib/$name" ] || continue
+      grep -qxF "$name" <<<"$keep" && continue
+    fi
+    real=$(readlink -f "$path")
+    [ -f "$real" ] && [ -s "$real" ] || continue
+    mount --bind /dev/null "$real" || fail "cannot hide $real"
+    hidden=$((hidden + 1))
+  done < <(ldconfig -p | awk '$NF ~ /^\// { print $1, $NF }')
+  local plugins
+  for plugins in /usr/lib/*/qt6/plugins /usr/lib/qt6/plugins; do
+    [ -d "$plugins" ] && { mount -t tmpfs tmpfs "$plugins" || fail "cannot hide $plugins"; }
+  done
+  [ "$hidden" -gt 0 ] || fail "no system library was hidden"
+  [ ! -s "$(readlink -f "$(ldconfig -p | awk '/libQt6Core\.so\.6 / { print $NF; exit }')")" ] ||
+    fail "the system's Qt is still visible"
+  echo "hidden: $hidden system libraries and Qt's plugin folder"
 }
 
 case $mode in
@@ -114,7 +178,7 @@ case $mode in
     [ "$(entry_value Exec)" = "\"$root/bin/zembra-gui\"" ] || fail "Exec=$(entry_value Exec)"
     ;;
   archive)
-    name=zembra-$version-Linux-$(uname -m)
+    name=zembra-$version-linux-$(uname -m)
     (cd "$build" && cpack -G TGZ -B "$work/package") >"$work/cpack.log" 2>&1 ||
       fail "cpack: $(cat "$work/cpack.log")"
     archive=$work/package/$name.tar.gz
@@ -125,8 +189,28 @@ case $mode in
     [ "$(ls "$work/un packed")" = "$name" ] || fail "the archive's top folder is not $name"
     root="$work/un packed/$name"
     check_tree
-    # Unpacked anywhere, the menu entry finds the program on PATH.
+    # The archive's own entry names the program; install-menu-entry.sh
+    # writes one that starts this copy's launcher, quoted for the blank.
     [ "$(entry_value Exec)" = zembra-gui ] || fail "Exec=$(entry_value Exec)"
+    data="$work/data home"
+    XDG_DATA_HOME=$data "$root/install-menu-entry.sh" >/dev/null || fail "install-menu-entry.sh"
+    [ "$(sed -n 's/^Exec=//p' "$data/applications/zembra.desktop")" = "\"$root/zembra\"" ] ||
+      fail "installed menu entry: $(grep '^Exec=' "$data/applications/zembra.desktop")"
+    desktop-file-validate "$data/applications/zembra.desktop" || fail "desktop-file-validate"
+    [ -f "$data/icons/hicolor/48x48/apps/zembra.png" ] || fail "no icon in $data"
+    XDG_DATA_HOME=$data "$root/install-menu-entry.sh" --remove >/dev/null ||
+      fail "install-menu-entry.sh --remove"
+    left=$(find "$data" ! -type d ! -name '*.cache' ! -name 'mimeinfo.cache')
+    [ -z "$left" ] || fail "install-menu-entry.sh --remove left $left"
+    # The archive's libraries: Qt's among them, each with a run path of its
+    # own folder.
+    for lib in libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libQt6XcbQpa.so.6; do
+      [ -f "$root/lib/$lib" ] || fail "the archive lacks lib/$lib"
+    done
+    for lib in "$root"/lib/*; do
+      [ "$(patchelf --print-rpath "$lib")" = '$ORIGIN' ] || fail "run path of $lib"
+    done
+    hide_system_qt
     ;;
   *) fail "unknown mode $mode" ;;
 esac
