@@ -25,8 +25,9 @@ ZEMBRA_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev xvfb 
 # validate the menu entry and the software-centre metadata; the portable
 # archive's libraries get their run paths from patchelf.
 ZEMBRA_PACKAGING_PACKAGES=(help2man desktop-file-utils appstream patchelf man-db)
-# scripts/package.sh: the Debian package and its check.
-ZEMBRA_DEB_PACKAGES=(debhelper dpkg-dev lintian)
+# scripts/package.sh: the Debian package and its checks (the throwaway-root
+# test drives the window with the X11 test tools).
+ZEMBRA_DEB_PACKAGES=(debhelper dpkg-dev lintian xvfb xauth openbox xdotool xclip)
 # scripts/test-cross.sh: the builds for Windows (MinGW-w64, run under Wine)
 # and AArch64 (run under qemu-user), GoogleTest's sources for both, and what
 # building GMP and MPFR from Debian's source packages takes.

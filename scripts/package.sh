@@ -8,7 +8,9 @@
 # The Debian build runs on a copy of the sources in build-package/source/,
 # so the other build folders and the source tree stay as they are; the
 # portable archive is made from the same compiled (hardened, stripped)
-# programs. Installs the Debian packages it needs when they are missing.
+# programs. Last, tests/dist/deb_root_test.sh installs the package into a
+# throwaway root, runs both programs there and removes it again. Installs
+# the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -72,6 +74,16 @@ build_dir=$(find "$source_copy" -maxdepth 2 -name CMakeCache.txt -printf '%h\n' 
   { tail -n 40 "$out/cpack.log"; echo "package.sh: cpack failed" >&2; exit 1; }
 mv "$out/cpack/zembra-$version-linux-$(uname -m).tar.gz" "$out/"
 rm -rf "$out/cpack"
+
+echo "== install, run and remove in a throwaway root"
+root_status=0
+bash tests/dist/deb_root_test.sh "$deb" >"$out/root-test.log" 2>&1 || root_status=$?
+cat "$out/root-test.log"
+case $root_status in
+  0) ;;
+  77) echo "package.sh: the throwaway-root test was skipped" ;;
+  *) echo "package.sh: the package did not install, run and remove cleanly" >&2; exit 1 ;;
+esac
 
 # The Windows program, when this tree builds it.
 if [ -f scripts/package-windows.sh ]; then

@@ -32,4 +32,4 @@ ini=$HOME/.config/zembra/zembra.ini
 [ -f "$ini" ] || fail "no $ini after closing (gui.log: $(cat "$work/gui.log"))"
 grep -qx "Version=${version#zembra-gui }" "$ini" || fail "$ini: $(cat "$ini")"
 [ ! -e /usr/bin/zembra.ini ] || fail "a settings file beside /usr/bin/zembra-gui"
-echo "ran zembra-cli, zembra-gui $version; options saved in $ini"
+echo "ran zembra-cli and $version from /usr/bin; options saved in $ini"
