@@ -21,10 +21,10 @@ ZEMBRA_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools lib
 ZEMBRA_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev xvfb xauth
                       openbox x11-utils xdotool xclip python3
                       imagemagick groff-base man-db)
-# The manual page is made with help2man; the tests of the installed tree
-# validate the menu entry and the software-centre metadata; the portable
-# archive's libraries get their run paths from patchelf.
-ZEMBRA_PACKAGING_PACKAGES=(help2man desktop-file-utils appstream patchelf man-db)
+# The tests of the installed tree validate the menu entry and the
+# software-centre metadata; the portable archive's libraries get their run
+# paths from patchelf.
+ZEMBRA_PACKAGING_PACKAGES=(desktop-file-utils appstream patchelf)
 # scripts/package.sh: the Debian package and its checks (the throwaway-root
 # test drives the window with the X11 test tools).
 ZEMBRA_DEB_PACKAGES=(debhelper dpkg-dev lintian xvfb xauth openbox xdotool xclip)
