@@ -83,7 +83,7 @@ if [ -w /dev/full ]; then
 fi
 
 # One version for both programs.
-cli_version=$("$cli" --version)
+cli_version=$("$cli" --version | head -n 1)
 [ "$cli_version" = "zembra-cli $version" ] || fail "zembra-cli --version says '$cli_version'"
 
 [ "$failures" -eq 0 ] || exit 1
