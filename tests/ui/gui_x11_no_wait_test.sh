@@ -3,8 +3,9 @@
 # not give their text, in a real X server, while a probe pings the window as
 # a window manager does (_NET_WM_PING) five times a second:
 #  1. an owner of the clipboard that answers nothing and takes the clipboard
-#     again every two seconds: copy, the edit menu, the context menu, Ctrl+V,
-#     Paste and the reversed paste from the menu;
+#     again every two seconds: copy, the edit menu, the context menu (which
+#     opens on the right button's release), Ctrl+V, Paste and the reversed
+#     paste from the menu;
 #  2. an owner of the X11 selection that answers nothing: a middle-click;
 #  3. owners of both that say they hold text and never send it: Ctrl+V,
 #     Paste, the reversed paste, a middle-click.
@@ -76,9 +77,16 @@ xdotool key alt+e
 sleep 0.5
 xdotool key Escape Escape
 step "context menu"
+# It opens when the right button is released, not when it is pressed.
 edit1
-xdotool click 3
+shown() { xdotool search --onlyvisible --pid "$gui" 2>/dev/null | wc -l; }
+alone=$(shown)
+xdotool mousedown 3
 sleep 0.5
+[ "$(shown)" -eq "$alone" ] || fail "the context menu opened on the right button's press"
+xdotool mouseup 3
+sleep 0.5
+[ "$(shown)" -gt "$alone" ] || fail "the context menu did not open on the right button's release"
 xdotool key Escape
 step "Ctrl+V"
 xdotool key ctrl+v
