@@ -89,7 +89,7 @@ class BatchConverter {
   void decimal_piece(const char* data, std::size_t size, bool ends_line);
   void hex_piece(const char* data, std::size_t size, bool ends_line);
   void memory_piece(const char* data, std::size_t size, bool ends_line);
-  void finish_decimal(std::string_view text);
+  void finish_decimal(std::string_view text, bool plain = false);
   void write_after_decimal(const FollowingTexts& following);
   void finish_hex(std::string_view hex);
   void write_line(std::string_view decimal, std::string_view hex, std::string_view memory);
@@ -107,6 +107,9 @@ class BatchConverter {
   bool line_open_ = false;   // bytes have come since the last line feed
   bool pending_cr_ = false;  // a CR ended the last piece; a line feed may follow
   bool spilled_ = false;     // the line is being streamed, not held
+  // Tab-separated decimal lines: a line that lies whole in one piece is
+  // converted and echoed where it lies.
+  bool whole_lines_in_place_;
 
   // Decimal lines.
   std::string held_;

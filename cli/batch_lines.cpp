@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "byte_scan.h"
+
 namespace zembra::cli {
 
 BatchConverter::BatchConverter(const Options& options, char decimal_separator, OutputBuffer& out,
@@ -14,16 +16,26 @@ BatchConverter::BatchConverter(const Options& options, char decimal_separator, O
       out_(out),
       hold_limit_(hold_limit),
       digits_(static_cast<std::size_t>(WideDigitCount(options.width))),
+      whole_lines_in_place_(!options.json && options.source == FieldSource::decimal),
       condenser_(decimal_separator),
       json_(options, decimal_separator, out, hold_limit) {}
 
 void BatchConverter::Feed(char* data, std::size_t size) {
   // JSON echoes the input as it came; its field texts are upper-cased apart.
-  if (!options_.json) UpperCaseInPlace(data, size);
+  const bool plain = !options_.json && UpperCaseAndCheckPlain(data, size);
   while (size > 0 && failure().empty()) {
     char* feed = static_cast<char*>(std::memchr(data, '\n', size));
     if (feed != nullptr) {
       auto length = static_cast<std::size_t>(feed - data);
+      if (whole_lines_in_place_ && !line_open_) {
+        // The common case: nothing held from an earlier piece (so no CR
+        // either), the line converted and echoed where it lies.
+        if (length > 0 && data[length - 1] == '\r') --length;
+        finish_decimal({data, length}, plain);
+        size -= static_cast<std::size_t>(feed - data) + 1;
+        data = feed + 1;
+        continue;
+      }
       // A CR held back from the last piece was not the end of the line after all.
       if (pending_cr_ && length > 0) line_piece("\r", 1, false);
       pending_cr_ = false;

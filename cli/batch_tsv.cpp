@@ -1,5 +1,6 @@
 // Batch mode's tab-separated lines: the decimal, the hexadecimal and the
 // memory-order field, the entered one echoed escaped.
+#include <algorithm>
 #include <cstring>
 
 #include "batch.h"
@@ -35,19 +36,28 @@ void BatchConverter::decimal_piece(const char* data, std::size_t size, bool ends
                                             options_.spaced, separator_));
 }
 
-void BatchConverter::finish_decimal(std::string_view text) {
-  WriteEscaped(out_, text);
+// `plain`: the text is known to need no escape.
+void BatchConverter::finish_decimal(std::string_view text, bool plain) {
+  if (plain) {
+    out_.Write(text);
+  } else {
+    WriteEscaped(out_, text);
+  }
   write_after_decimal(
       FollowFieldText(FieldSource::decimal, text, options_.width, options_.spaced, separator_));
 }
 
 void BatchConverter::write_after_decimal(const FollowingTexts& following) {
   note(following.ok());
-  out_.Put('\t');
-  out_.Write(following.hex());
-  out_.Put('\t');
-  out_.Write(following.memory());
-  out_.Put('\n');
+  const std::string_view hex = following.hex();
+  const std::string_view memory = following.memory();
+  char* at = out_.Room(hex.size() + memory.size() + 3);
+  *at++ = '\t';
+  at = std::copy(hex.begin(), hex.end(), at);
+  *at++ = '\t';
+  at = std::copy(memory.begin(), memory.end(), at);
+  *at++ = '\n';
+  out_.Commit(at);
 }
 
 void BatchConverter::hex_piece(const char* data, std::size_t size, bool ends_line) {

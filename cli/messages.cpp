@@ -125,7 +125,10 @@ std::string QuotedText(std::string_view text) {
       --shown;
     }
   }
-  return "\"" + Escaped(text.substr(0, shown)) + (shown < text.size() ? "...\"" : "\"");
+  std::string quoted(1, '"');
+  quoted += Escaped(text.substr(0, shown));
+  quoted += shown < text.size() ? "...\"" : "\"";
+  return quoted;
 }
 
 std::string ConversionErrorMessage(FieldSource source, std::string_view text, FloatFormat format,

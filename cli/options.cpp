@@ -19,7 +19,10 @@ ParsedCommandLine usage_error(std::string message) {
 
 // A text of the user's inside single quotes, escaped.
 std::string quoted(std::string_view text) {
-  return "'" + Escaped(text) + "'";
+  std::string out(1, '\'');
+  out += Escaped(text);
+  out += '\'';
+  return out;
 }
 
 std::optional<FloatFormat> width_from(std::string_view value) {

@@ -24,6 +24,13 @@ class OutputBuffer {
   }
   void Write(const char* data, std::size_t size) noexcept;
   void Write(std::string_view text) noexcept { Write(text.data(), text.size()); }
+  // Room for `size` bytes (at most the buffer's size) to be written in
+  // place, then Commit(the end of what was written).
+  char* Room(std::size_t size) noexcept {
+    if (size > sizeof buffer_ - size_) Flush();
+    return buffer_ + size_;
+  }
+  void Commit(const char* end) noexcept { size_ = static_cast<std::size_t>(end - buffer_); }
   // Writes `count` copies of `c`.
   void Repeat(char c, std::size_t count) noexcept;
   void Flush() noexcept;

@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-21}
 . scripts/deps.sh
-zembra_install_missing "${ZEMBRA_BUILD_PACKAGES[@]}" libbenchmark-dev libgtest-dev xvfb xauth
+zembra_install_missing "${ZEMBRA_BUILD_PACKAGES[@]}" libbenchmark-dev libgtest-dev xvfb xauth \
+  hyperfine python3
 
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEMBRA_TESTS=OFF \
   -DZEMBRA_BENCH=ON >/dev/null
@@ -94,3 +95,40 @@ for lines in 1M 10M; do
 done
 awk -v a="${ms[cli1M]}" -v b="${ms[cli10M]}" -v c="${ms[strtod1M]}" -v d="${ms[strtod10M]}" \
   'BEGIN { printf "ratio 10M/1M lines: zembra-cli %.1f, strtod-batch %.1f\n", b / a, d / c }'
+
+echo
+echo "== zembra-cli batch (decimal, 64-bit) against the x87 program, a million 17-digit lines"
+# The same reading rules on the x87's own 80-bit arithmetic (shared/bench/x87_batch.c,
+# beside the repository), built with gcc -O2; its output must be the same bytes.
+# hyperfine runs both in turns; its JSON gives the minimum and the median.
+x87_source=${ZEMBRA_X87_BATCH:-$PWD/../shared/bench/x87_batch.c}
+if [ ! -f "$x87_source" ] || ! command -v hyperfine >/dev/null || ! command -v gcc >/dev/null; then
+  echo "(skipped: needs $x87_source, gcc and hyperfine)"
+else
+  gcc -O2 -o "$work/x87_batch" "$x87_source" -lm
+  # Upper-case exponents, as zembra-cli writes the text back.
+  awk -v n=1000000 'BEGIN { srand(2); for (i = 0; i < n; i++)
+    printf "%.17G\n", (rand() - 0.5) * 10 ^ int(rand() * 40 - 20) }' >"$work/17.txt"
+  "$bin/zembra-cli" decimal --width 64 <"$work/17.txt" >"$work/17.cli"
+  "$work/x87_batch" <"$work/17.txt" >"$work/17.x87"
+  cmp -s "$work/17.cli" "$work/17.x87" && echo "output: byte-identical" ||
+    echo "output: DIFFERENT"
+  hyperfine -w 1 -r "${ZEMBRA_BATCH_RUNS:-15}" --export-json "$work/x87.json" \
+    "$bin/zembra-cli decimal --width 64 <$work/17.txt >/dev/null" \
+    "$work/x87_batch <$work/17.txt >/dev/null" >/dev/null
+  python3 - "$work/x87.json" <<'PY'
+import json, statistics, sys
+cli, x87 = json.load(open(sys.argv[1]))["results"]
+def line(name, r):
+    print(f"{name:10} min {min(r['times']) * 1e3:7.1f} ms  median {statistics.median(r['times']) * 1e3:7.1f} ms")
+line("zembra-cli", cli)
+line("x87", x87)
+print("ratio zembra-cli / x87: min %.2f, median %.2f (goal: at most 0.5)" % (
+    min(cli["times"]) / min(x87["times"]),
+    statistics.median(cli["times"]) / statistics.median(x87["times"])))
+# Processor time does not count the waits of a loaded machine.
+cpu = lambda r: r["user"] + r["system"] if isinstance(r["user"], float) else statistics.mean(r["user"]) + statistics.mean(r["system"])
+print("processor time (user + system, mean): zembra-cli %.1f ms, x87 %.1f ms, ratio %.2f" % (
+    cpu(cli) * 1e3, cpu(x87) * 1e3, cpu(cli) / cpu(x87)))
+PY
+fi

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_scan.h"
 #include "escape.h"
 #include "field_model.h"
 #include "memory_order.h"
@@ -388,6 +389,36 @@ TEST(BatchEscapes, AnyBytesGiveThreeFieldsALineWithoutControls) {
       }
       EXPECT_FALSE(decoder.End());
     }
+  }
+}
+
+// The eight-bytes-at-a-time scan of each piece against its definition, byte
+// by byte, on pieces of every length and alignment.
+TEST(BatchLines, PieceScanUpperCasesAndFindsEveryByteToEscape) {
+  std::mt19937 rng(15);
+  const std::string_view interesting =
+      "az{`AZ@[\\\n\r\t\x1F\x20\x7E\x7F\x80\xC2\xFF"
+      "09";
+  for (int round = 0; round < 20000; ++round) {
+    std::string piece(std::uniform_int_distribution<std::size_t>(0, 40)(rng), 'x');
+    for (char& c : piece) {
+      c = std::uniform_int_distribution(0, 3)(rng) == 0
+              ? interesting[std::uniform_int_distribution<std::size_t>(0,
+                                                                       interesting.size() - 1)(rng)]
+              : static_cast<char>(std::uniform_int_distribution(0x20, 0x7E)(rng));
+    }
+    bool plain = true;
+    std::string upper = piece;
+    for (char& c : upper) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && c != '\n') || byte >= 0x7F || c == '\\') plain = false;
+      c = ToUpperAscii(c);
+    }
+    const std::size_t skip = std::uniform_int_distribution<std::size_t>(0, 7)(rng);
+    std::string scanned = std::string(skip, 'q') + piece;
+    EXPECT_EQ(UpperCaseAndCheckPlain(scanned.data() + skip, piece.size()), plain)
+        << testing::PrintToString(piece);
+    EXPECT_EQ(scanned.substr(skip), upper);
   }
 }
 
