@@ -23,8 +23,8 @@ ZEMBRA_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev xvfb 
                       imagemagick groff-base man-db)
 # The tests of the installed tree validate the menu entry and the
 # software-centre metadata; the portable archive's libraries get their run
-# paths from patchelf.
-ZEMBRA_PACKAGING_PACKAGES=(desktop-file-utils appstream patchelf)
+# paths from patchelf; the Windows archive (scripts/package-windows.sh) is a zip.
+ZEMBRA_PACKAGING_PACKAGES=(desktop-file-utils appstream patchelf zip)
 # scripts/package.sh: the Debian package and its checks (the throwaway-root
 # test drives the window with the X11 test tools).
 ZEMBRA_DEB_PACKAGES=(debhelper dpkg-dev lintian xvfb xauth openbox xdotool xclip)
@@ -33,6 +33,9 @@ ZEMBRA_DEB_PACKAGES=(debhelper dpkg-dev lintian xvfb xauth openbox xdotool xclip
 # building GMP and MPFR from Debian's source packages takes.
 ZEMBRA_CROSS_PACKAGES=(cmake ninja-build g++ googletest perl)
 # (locales: a German locale is compiled for the Windows runs.)
+# (python3: zembra.exe's icon is made at build time; Xvfb, openbox, xdotool,
+# xclip, x11-utils and the IPA fonts: zembra.exe is driven end to end.)
 ZEMBRA_CROSS_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev m4 make xz-utils
-                               debian-archive-keyring locales)
+                               debian-archive-keyring locales python3 xvfb xauth openbox
+                               xdotool xclip x11-utils fonts-ipafont-gothic)
 ZEMBRA_CROSS_AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64)

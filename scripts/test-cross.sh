@@ -369,6 +369,25 @@ for target in $targets; do
       run_target windows "$root/cmake/toolchains/x86_64-w64-mingw32.cmake" /usr/lib/wine/wine64 ||
         failed=1
       [ -x "$wineserver" ] && { "$wineserver" -k >/dev/null 2>&1 || true; }
+      # The window program, end to end under Wine in Xvfb with openbox, in a
+      # prefix of its own (the one above has no display).
+      echo "Running zembra.exe end to end under Wine"
+      t_window=$SECONDS
+      window_log=$out/windows-window.log
+      window_status=0
+      WINEPREFIX=$out/wine-window bash tests/win32/wine_window_test.sh \
+        "$out/windows/bin/zembra.exe" "${ZEMBRA_WINE_SCREENSHOT:-}" >"$window_log" 2>&1 ||
+        window_status=$?
+      window_rows="$(grep -c '^ok: ' "$window_log" || true) passed,"
+      window_rows+=" $(grep -c '^FAIL: ' "$window_log" || true) failed"
+      case $window_status in
+        0) summary+=("== windows window (zembra.exe under Wine): passed, rows $window_rows," \
+             "         in $(elapsed $((SECONDS - t_window))); log $window_log") ;;
+        77) summary+=("== windows window (zembra.exe under Wine): skipped: $(tail -1 "$window_log")") ;;
+        *) summary+=("== windows window (zembra.exe under Wine): FAILED, rows $window_rows; log $window_log")
+          while read -r line; do summary+=("   $line"); done < <(grep -E '^FAIL' "$window_log" || true)
+          failed=1 ;;
+      esac
       ;;
     aarch64)
       run_target aarch64 "$root/cmake/toolchains/aarch64-linux-gnu.cmake" qemu-aarch64 || failed=1
