@@ -157,7 +157,7 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
     QByteArray data;
     QPointer<QObject> context;
     std::function<void(const QString&)> deliver;  // empty for the probe
-    std::unique_ptr<QTimer> deadline;
+    QTimer* deadline = nullptr;                   // a child of the reader
   };
   using Requests = std::list<Request>;
 
@@ -190,10 +190,10 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
     Ask(request);
-    request.deadline = std::make_unique<QTimer>();
+    request.deadline = new QTimer(reader_);
     request.deadline->setSingleShot(true);
     const xcb_window_t window = request.window;
-    QObject::connect(request.deadline.get(), &QTimer::timeout, reader_, [this, window] {
+    QObject::connect(request.deadline, &QTimer::timeout, reader_, [this, window] {
       const auto it = Find(window);
       if (it != requests_.end()) Failed(it);
     });
@@ -319,7 +319,8 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
     xcb_destroy_window(connection_, it->window);
     xcb_flush(connection_);
     it->deadline->stop();
-    it->deadline.release()->deleteLater();
+    it->deadline->deleteLater();
+    it->deadline = nullptr;
     Request request = std::move(*it);
     requests_.erase(it);
     return request;

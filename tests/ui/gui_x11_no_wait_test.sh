@@ -79,14 +79,23 @@ xdotool key Escape Escape
 step "context menu"
 # It opens when the right button is released, not when it is pressed.
 edit1
-shown() { xdotool search --onlyvisible --pid "$gui" 2>/dev/null | wc -l; }
-alone=$(shown)
+# A menu: a window of the program besides the main one, at least as tall as
+# its seven items (a tooltip over the field is a few lines).
+menu_shown() {
+  local id height
+  for id in $(xdotool search --onlyvisible --pid "$gui" 2>/dev/null); do
+    [ "$id" = "$window" ] && continue
+    height=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk -F'[x ]' '/Geometry/ {print $NF}')
+    [ "${height:-0}" -ge 120 ] && return 0
+  done
+  return 1
+}
 xdotool mousedown 3
 sleep 0.5
-[ "$(shown)" -eq "$alone" ] || fail "the context menu opened on the right button's press"
+menu_shown && fail "the context menu opened on the right button's press"
 xdotool mouseup 3
 sleep 0.5
-[ "$(shown)" -gt "$alone" ] || fail "the context menu did not open on the right button's release"
+menu_shown || fail "the context menu did not open on the right button's release"
 xdotool key Escape
 step "Ctrl+V"
 xdotool key ctrl+v
