@@ -11,6 +11,8 @@
 #     Paste, the reversed paste, a middle-click.
 # After each round, once the paste has given up (three seconds), the fields
 # hold what they held before. Every ping must be answered within a second.
+# Last, willing owners: Ctrl+V pastes, and a middle-click pastes where it is
+# clicked.
 # Exits 77 (skipped) without Xvfb, openbox, xdotool or xclip.
 # Usage: gui_x11_no_wait_test.sh <zembra-gui> <clipboard_owner> <ping_probe>
 set -uo pipefail
@@ -148,6 +150,15 @@ xdotool click 1 key ctrl+v
 sleep 0.5
 pasted=$(field)
 [ "$pasted" = 2.5 ] || fail "after Ctrl+V of 2.5, 10進数 holds '$pasted'"
+
+# A middle-click pastes the X11 selection where it is clicked: between the
+# 2 and the point, not at the caret (the end).
+printf '9' | xclip -selection primary >/dev/null 2>&1
+sleep 0.3
+xdotool mousemove --window "$window" 88 50 click 2
+sleep 0.5
+pasted=$(field)
+[ "$pasted" = 29.5 ] || fail "after a middle-click of 9 after the 2, 10進数 holds '$pasted'"
 
 kill -TERM "$probe"
 wait "$probe"
