@@ -18,6 +18,9 @@
 //     written into Edit3.
 // Typing into Edit2 takes the mirror road into Edit1 and Edit3. A text that
 // does not convert leaves the two other fields empty, silently.
+//
+// The handlers are in Unit1.cpp; how the window is built, laid out at the
+// monitor's resolution and placed is in form_build.cpp.
 #pragma once
 
 #include <windows.h>
