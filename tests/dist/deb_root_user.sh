@@ -11,7 +11,8 @@ fail_prefix="installed: "
 got=$(zembra-cli decimal 1.5) || fail "zembra-cli decimal 1.5"
 [ "$got" = $'decimal: 1.5\nhex: 3FC00000\nmemory: 0000C03F' ] || fail "zembra-cli gave '$got'"
 version=$(zembra-gui --version) || fail "zembra-gui --version"
-[ "$version" = "zembra-gui ${version#zembra-gui }" ] && [ "$(zembra-cli --version | head -n 1)" = "zembra-cli ${version#zembra-gui }" ] ||
+[[ $version == "zembra-gui "?* ]] &&
+  [ "$(zembra-cli --version | head -n 1)" = "zembra-cli ${version#zembra-gui }" ] ||
   fail "versions: $version, $(zembra-cli --version)"
 for page in zembra-gui zembra-cli; do
   man -w "$page" >/dev/null 2>&1 || fail "no manual page $page"
