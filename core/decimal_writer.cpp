@@ -1,11 +1,13 @@
 #include "decimal_writer.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 
 #include "contract.h"
+#include "decimal_scaling.h"
 #include "extended.h"
 #include "force_inline.h"
 #include "power_tables.h"
@@ -237,6 +239,222 @@ ZEMBRA_FORCE_INLINE char* lay_out(char* digits, digit_count d, char* out) noexce
   return out;
 }
 
+// ---- The quick road ---------------------------------------------------------
+//
+// The same steps for every value whose scaling power m = K - R lies within
+// the tables below (every binary32 and binary64 value, most 80-bit ones):
+// the product of the chain of 10^m comes from a table worked out at compile
+// time by the same rounded multiplications, the scaling is one step of the
+// reader's short road (one rounded multiplication or division, both by
+// multiplying), and the digits are made eight at a time and laid out in
+// word-sized copies.
+
+// The product of two powers of the chain, rounded as ext::mul rounds it;
+// both normalized and far inside the extended range.
+constexpr extended chain_mul(extended a, extended b) {
+  ext::u128 prod = ext::mul_64x64(a.significand, b.significand);
+  int e = (a.biased_exponent() - ext::kExtBias) + (b.biased_exponent() - ext::kExtBias) + 1;
+  if ((prod.hi >> 63) == 0) {
+    prod = ext::u128{(prod.hi << 1) | (prod.lo >> 63), prod.lo << 1};
+    --e;
+  }
+  const std::uint64_t sig = ext::round_significand(prod.hi, prod.lo, false, e);
+  return ext::make_extended(false, e + ext::kExtBias, sig);
+}
+
+// pow10_chain for 0 <= n < 512, at compile time.
+constexpr extended chain_power(int n) {
+  if (n <= 27) return ext::pow10_small(n);
+  extended v = ext::pow10_small(n % 8);
+  if (n & (1 << 3)) v = chain_mul(v, ext::pow10_small(8));
+  if (n & (1 << 4)) v = chain_mul(v, ext::pow10_small(16));
+  for (int bit = 5; bit <= 8; ++bit) {
+    if (n & (1 << bit)) v = chain_mul(v, ext::pow10_32(1 << (bit - 5)));
+  }
+  return v;
+}
+
+// Divisions by 10^n, n = 1 .. kQuickDivisions - 1; binary64 values need
+// n up to 290.
+constexpr int kQuickDivisions = 512;
+inline constexpr auto kDivisionSteps = [] {
+  std::array<reader::step_factor, kQuickDivisions> t{};
+  for (int n = 1; n < kQuickDivisions; ++n) {
+    const extended p = chain_power(n);
+    // The quick division needs a divisor that is not a power of two.
+    if (p.significand == ext::kHalfUnit) throw "a power of ten rounded to a power of two";
+    t[static_cast<std::size_t>(n)] = reader::make_step(p, true);
+  }
+  return t;
+}();
+// Multiplications by 10^m, m = 1 .. 27 (exact); m is at most 6 for every
+// value that is not below 10^-7.
+constexpr int kQuickMultiplications = 28;
+
+// 10^k for k = 0 .. 19, normalized, and 10^-1 as 1 / 10 rounded.
+struct normal_power {
+  std::uint64_t sig;
+  int e;
+};
+inline constexpr auto kPowersOfTen = [] {
+  std::array<normal_power, kMaxWorkedDigits + 1> t{};
+  for (int k = 0; k <= kMaxWorkedDigits; ++k) {
+    const int lz = std::countl_zero(kPow10[k]);
+    t[static_cast<std::size_t>(k)] = {kPow10[k] << lz, 63 - lz};
+  }
+  return t;
+}();
+inline constexpr normal_power kTenth = [] {
+  // 2^67 / 10 = q + r / 10, rounded to nearest, ties to even: 0.1 = q 2^-67.
+  const ext::divmod_result d = ext::divmod_128_by_64(ext::u128{8, 0}, 10);
+  const std::uint64_t q = d.quotient.lo;
+  const bool up = 2 * d.remainder > 10 || (2 * d.remainder == 10 && (q & 1u) != 0);
+  return normal_power{q + (up ? 1u : 0u), -4};
+}();
+
+constexpr bool below(reader::normal_value y, normal_power p) {
+  return y.e != p.e ? y.e < p.e : y.sig < p.sig;
+}
+constexpr bool above(reader::normal_value y, normal_power p) {
+  return y.e != p.e ? y.e > p.e : y.sig > p.sig;
+}
+
+// Eight digits of x < 10^8, the first most significant, as the bytes of a
+// little-endian word: x split into two halves of four digits, each into two
+// of two, each into two of one, each split by a multiplication in every
+// lane at once.
+constexpr std::uint64_t eight_digits(std::uint64_t x) {
+  std::uint64_t v = (x / 10000) | ((x % 10000) << 32);
+  // a / 100 = a * 10486 >> 20 for a < 43699.
+  std::uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007Fu;
+  v = q | ((v - q * 100) << 16);
+  // b / 10 = b * 103 >> 10 for b < 179.
+  q = ((v * 103) >> 10) & 0x000F000F000F000Fu;
+  v = q | ((v - q * 10) << 8);
+  return v + 0x3030303030303030u;
+}
+static_assert(eight_digits(12345678) == 0x3837363534333231u);
+static_assert(eight_digits(99999999) == 0x3939393939393939u);
+static_assert(eight_digits(0) == 0x3030303030303030u);
+
+ZEMBRA_FORCE_INLINE void store_eight(char* p, std::uint64_t v) noexcept {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
+  } else {
+    std::memcpy(p, &v, sizeof v);
+  }
+}
+
+// Copies n characters in words of eight; writes up to seven more after them.
+// (Within the writer's own buffers only.)
+ZEMBRA_FORCE_INLINE void copy_words(char* to, const char* from, int n) noexcept {
+  for (int i = 0; i < n; i += 8) std::memcpy(to + i, from + i, 8);
+}
+
+// Copies n characters exactly, in words of eight, the last one overlapping
+// the one before it.
+ZEMBRA_FORCE_INLINE char* copy_exact(char* to, const char* from, int n) noexcept {
+  if (n < 8) {
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+    return to + n;
+  }
+  for (int i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+  std::memcpy(to + n - 8, from + n - 8, 8);
+  return to + n;
+}
+
+// Layout, as lay_out, in word-sized copies: the text is put together in a
+// buffer of its own, where the copies may run past its end, and then copied
+// to `out` exactly. `digits` has room for 40 characters and 7 after them.
+ZEMBRA_FORCE_INLINE char* lay_out_words(char* digits, digit_count d, char* out) noexcept {
+  const int R = d.R;
+  const int wanted = R + kFractionDigits < kMaxDigits ? R + kFractionDigits : kMaxDigits;
+  // The zeros after the digits worked out, in words.
+  for (int i = d.count; i < wanted; i += 8) std::memcpy(digits + i, "00000000", 8);
+  char text[kMaxDecimalLength + 16];
+  int n;
+  if (R > kMaxDigits) {
+    text[0] = digits[0];
+    text[1] = '.';
+    copy_words(text + 2, digits + 1, kMaxDigits - 1);
+    char* p = text + 2 + kMaxDigits - 1;
+    *p++ = 'e';
+    *p++ = '+';
+    const int e = R - 1;
+    if (e >= 1000) *p++ = static_cast<char>('0' + e / 1000);
+    if (e >= 100) *p++ = static_cast<char>('0' + e / 100 % 10);
+    *p++ = static_cast<char>('0' + e / 10 % 10);
+    *p++ = static_cast<char>('0' + e % 10);
+    n = static_cast<int>(p - text);
+  } else if (R >= 1 && R <= kMaxDigits - kFractionDigits) {
+    // R digits, ".", six more.
+    copy_words(text, digits, R);
+    text[R] = '.';
+    std::memcpy(text + R + 1, digits + R, 8);
+    n = R + 1 + kFractionDigits;
+  } else if (R <= 0) {
+    // "0.", -R zeros and R + 6 digits: eight characters in all.
+    std::memcpy(text, "0.000000", 8);
+    std::memcpy(text + 2 - R, digits, 8);
+    n = 2 + kFractionDigits;
+  } else {
+    return lay_out(digits, d, out);  // 35 to 40 digits before the point
+  }
+  return copy_exact(out, text, n);
+}
+
+// The text of x > 0 with the estimate R, K = min(R + 6, 19) and m = K - R
+// within the tables.
+ZEMBRA_FORCE_INLINE char* write_quick(extended x, int R, int K, int m, char* out) noexcept {
+  const int lz = std::countl_zero(x.significand);
+  reader::normal_value y{x.significand << lz,
+                         (x.biased_exponent() == 0 ? 1 : x.biased_exponent()) - ext::kExtBias - lz};
+  if (m > 0) y = reader::quick_step(y, reader::kSmallSteps[0][static_cast<std::size_t>(m)]);
+  if (m < 0) y = reader::quick_step(y, kDivisionSteps[static_cast<std::size_t>(-m)]);
+  // Correct, by y against 10^K and 10^(K - 1); y is kept.
+  int k = K;
+  if (above(y, kPowersOfTen[static_cast<std::size_t>(K)])) {
+    k = K + 1;
+  } else if (below(y, K >= 1 ? kPowersOfTen[static_cast<std::size_t>(K - 1)] : kTenth)) {
+    k = K - 1;
+  }
+  char digits[24 + kMaxDigits + 8];
+  if (k <= 0) {
+    // Below 1 (k = 0) or below 0.1 (k = -1): the zero result, or "1".
+    if (k < 0) return lay_out_words(digits, zero_digits(digits), out);
+    const std::uint64_t N =
+        ext::round_to_uint64(ext::make_extended(false, y.e + ext::kExtBias, y.sig));
+    return lay_out_words(digits, digits_of(N, 0, R + (k - K), digits), out);
+  }
+  // N = y rounded to an integer; y < 2^64, so y.e <= 63, and y >= 1.
+  std::uint64_t N = y.sig;
+  if (y.e < 63) {
+    const int shift = 63 - y.e;
+    const std::uint64_t kept = y.sig >> shift;
+    N = kept + static_cast<std::uint64_t>(ext::round_up(kept, y.sig << (64 - shift), false));
+  }
+  // All twenty digits of N in three words; the k lowest are the digit string.
+  const std::uint64_t upper = N / 100000000;
+  const std::uint64_t top = upper / 100000000;
+  store_eight(digits, eight_digits(top));
+  store_eight(digits + 8, eight_digits(upper - top * 100000000));
+  store_eight(digits + 16, eight_digits(N - upper * 100000000));
+  char* const first = digits + 24 - k;
+  // The estimate was off by as much as k differs from K.
+  int digits_R = R + (k - K);
+  int count = k;
+  // All k digits zero: N was rounded up to 10^k. N lies between 10^(k - 1)
+  // and 10^k, so that is the one multiple of 10^k it can be besides 0 (for
+  // k = 20, N < 2^64 is neither).
+  if (k <= kMaxWorkedDigits && (N == kPow10[k] || N == 0)) {
+    first[0] = '1';
+    first[k] = '0';
+    ++count;
+    ++digits_R;
+  }
+  return lay_out_words(first, {count, digits_R}, out);
+}
+
 // The text of the finite value x, which is positive or zero, with a "-"
 // first when `negative`: estimate, correct, digits, layout. Half of all
 // bit patterns are below 10^-7, so that exit comes first and writes its text
@@ -246,8 +464,12 @@ char* write_finite(bool negative, const extended x, char* out) noexcept {
   if (x.is_zero()) return write_zero(out);
   const int R = estimate_digits_before_point(x);
   if (R + kFractionDigits < 0) return write_zero(out);
-  char digits[kMaxDigits + 1];
   const int K = R + kFractionDigits < kMaxWorkedDigits ? R + kFractionDigits : kMaxWorkedDigits;
+  const int m = K - R;
+  if (m > -kQuickDivisions && m < kQuickMultiplications) [[likely]] {
+    return write_quick(x, R, K, m, out);
+  }
+  char digits[kMaxDigits + 1];
   return lay_out(digits, worked_digits(x, R, K, digits), out);
 }
 
