@@ -20,7 +20,7 @@ ZEMBRA_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools lib
                        libxcb1-dev fonts-ipafont-gothic)
 ZEMBRA_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev xvfb xauth
                       openbox x11-utils xdotool xclip python3
-                      imagemagick groff-base man-db)
+                      imagemagick groff-base man-db libsm-dev)
 # The tests of the installed tree validate the menu entry and the
 # software-centre metadata; the portable archive's libraries get their run
 # paths from patchelf; the Windows archive (scripts/package-windows.sh) is a zip.

@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include "anatomy_tips.h"
+#include "close_rule.h"
 #include "clipboard_reader.h"
 #include "edit_commands.h"
 #include "error_box.h"
@@ -266,8 +267,10 @@ std::filesystem::path TForm1::SettingsPath() const {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A failed save abandons the close: the window stays as it was.
-  event->setAccepted(RunGuarded([this] { FormClose(); }));
+  // A failed save abandons the first close: the window stays as it was.
+  const zembra::form::CloseResult result = close_rule_.Close([this] { FormClose(); });
+  if (result.box_text) error_display_(QString::fromStdString(*result.box_text));
+  event->setAccepted(result.closes);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -29,6 +29,7 @@
 #include <QSize>
 #include <QString>
 
+#include "close_rule.h"
 #include "field_entry.h"
 #include "options_menu.h"
 #include "pattern_width.h"
@@ -58,6 +59,9 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // zembra::SettingsFilePath(), worked out afresh at each call, so a save
   // after the program's folder was moved goes where the program now lies.
   std::filesystem::path SettingsPath() const;
+  // The session is ending: a close from now on ends without saving and
+  // without an error box.
+  void EndSession() noexcept { close_rule_.SessionEnding(); }
 
   // The context menu's items: the twins of the edit menu's items (from the
   // form file), made by the constructor from the edit commands' table. A twin
@@ -143,6 +147,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   }
 
   QString settings_path_;  // empty: zembra::SettingsFilePath()
+  zembra::form::CloseRule close_rule_;
   ErrorDisplay error_display_;
   char decimal_separator_ = '.';
   // The entered field's text as single bytes, its room kept from change to

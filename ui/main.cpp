@@ -15,6 +15,7 @@
 
 #include "Unit1.h"
 #include "error_box.h"
+#include "session_end.h"
 #include "program_info.h"
 #include "session_platform.h"
 
@@ -76,6 +77,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(ProgramIcon());
   try {
     TForm1 form;
+    const zembra::ui::SessionEnd session_end(form);  // logging off ends without saving
     form.show();
     QApplication::exec();
   } catch (const std::exception& error) {

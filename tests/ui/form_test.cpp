@@ -52,6 +52,8 @@ class FormTest : public QObject {
   void japaneseCaptionsHaveGlyphs();
   void closeSavesOptions();
   void closeWithFailingSaveKeepsWindow();
+  void secondFailingCloseEndsWithoutSaving();
+  void closeAtTheSessionsEndDoesNotSave();
   void localeSeparator();
   void decimalSeparatorOf_data();
   void decimalSeparatorOf();
@@ -441,7 +443,10 @@ void FormTest::closeWithFailingSaveKeepsWindow() {
 
   QVERIFY(!form.close());
   QVERIFY(form.isVisible());
-  QCOMPARE(errors, QStringList{path + QStringLiteral(" に書き込めません.")});
+  // The described message with its "." on the first line; then how to get out.
+  QCOMPARE(errors, QStringList{path + QStringLiteral(" に書き込めません.\n\n"
+                                                     "もう一度閉じると、保存できないときは設定を"
+                                                     "保存せずに終了します。")});
   QVERIFY(form.modedo->isChecked());
 
   // A later close tries again and succeeds once the folder can be made.
@@ -450,6 +455,35 @@ void FormTest::closeWithFailingSaveKeepsWindow() {
   QVERIFY(form.close());
   QCOMPARE(errors.size(), 1);
   QVERIFY(ReadFile(path).contains("OPT_03=0"));
+}
+
+void FormTest::secondFailingCloseEndsWithoutSaving() {
+  QTemporaryDir dir;
+  const QString blocker = dir.filePath(QStringLiteral("folder"));
+  {
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  QStringList errors;
+  TForm1 form(nullptr, blocker + QStringLiteral("/zembra.ini"));
+  form.SetErrorDisplay([&errors](const QString& text) { errors.append(text); });
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(!form.close());
+  QCOMPARE(errors.size(), 1);
+  // Still unwritable: the window closes, without a second box.
+  QVERIFY(form.close());
+  QCOMPARE(errors.size(), 1);
+}
+
+void FormTest::closeAtTheSessionsEndDoesNotSave() {
+  FormFixture f;
+  QVERIFY(f.Show());
+  f->modedo->trigger();
+  f->EndSession();
+  QVERIFY(f->close());
+  QVERIFY(!QFile::exists(f.path()));
+  QVERIFY(f.errors().isEmpty());
 }
 
 void FormTest::localeSeparator() {
