@@ -52,13 +52,75 @@
 //   CR of its own would run into the LF of the line after it (a file that
 //   mixes CR and LF line ends). A last line without a line end gets one when
 //   a line has to follow it.
+//
+// Files are read and written as streams, a piece at a time: memory stays the
+// same whatever the size of the file. A line is kept only up to a bounded
+// length: a name longer than kProfileNameLimit matches no name, and a read
+// keeps a value's first `value_limit` bytes.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace zembra {
+
+// The longest section or key name that can match.
+inline constexpr std::size_t kProfileNameLimit = 256;
+
+// Where a profile is read from: its bytes in pieces, from the start.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `size` bytes into `buffer`: the count, 0 at the end, nullopt on error.
+  virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
+  // Back to the first byte.
+  virtual bool Rewind() = 0;
+};
+
+// Where a profile is written to.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual bool Write(std::string_view bytes) = 0;
+};
+
+struct ProfileKey {
+  std::string_view section;
+  std::string_view key;
+};
+
+struct ProfileWriteItem {
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;
+};
+
+enum class ProfileStatus {
+  ok,
+  unread,    // the file is in an encoding that is not read (see above)
+  failed,    // the source could not be read or the sink not written
+};
+
+// The values of `keys` in the profile read from `source`, into `values` (one
+// per key): nullopt for a key that is missing; each value as profile_read
+// gives it, cut to its first `value_limit` bytes. Reads the source once, to
+// its end or until every key has been found. With any status but ok every
+// value is nullopt.
+ProfileStatus profile_read_keys(ByteSource& source, std::span<const ProfileKey> keys,
+                                std::span<std::optional<std::string>> values,
+                                std::size_t value_limit);
+
+// The profile read from `source` with the `writes` made in their order, as if
+// by profile_write one after the other, written to `sink`: reads the source
+// twice (from the start each time), never holds more than a piece of it.
+// Nothing is written to `sink` unless the first reading finds the file in an
+// encoding that is read; a failure after that leaves `sink` with part of the
+// file, to be thrown away.
+ProfileStatus profile_write_keys(ByteSource& source, ByteSink& sink,
+                                 std::span<const ProfileWriteItem> writes);
 
 // The value of `key` in `section` of the profile text `file_bytes`, by the
 // rules above: blanks around it removed, a pair of enclosing quotes removed;

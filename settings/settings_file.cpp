@@ -18,29 +18,30 @@ using Path = std::filesystem::path;
 constexpr std::string_view kOptionSection = "OPTION";
 constexpr std::string_view kVersionSection = "Zembra";
 
-struct FileBytes {
-  file_io::OpenStatus status = file_io::OpenStatus::missing;
-  std::string bytes;
+// The settings file as a byte source for the profile reader; a missing file
+// reads as an empty one.
+class FileSource : public ByteSource {
+ public:
+  file_io::OpenStatus Open(const Path& path) { return status_ = file_.open(path); }
+  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+    if (status_ == file_io::OpenStatus::missing) return 0;
+    return file_.read(buffer, size);
+  }
+  bool Rewind() override { return status_ == file_io::OpenStatus::missing || file_.rewind(); }
+
+ private:
+  file_io::ReadFile file_;
+  file_io::OpenStatus status_ = file_io::OpenStatus::missing;
 };
 
-FileBytes read_file_bytes(const Path& path) {
-  file_io::ReadFile file;
-  FileBytes result;
-  result.status = file.open(path);
-  if (result.status != file_io::OpenStatus::ok) return result;
-  char buffer[1 << 16];
-  for (;;) {
-    const std::optional<std::size_t> count = file.read(buffer, sizeof buffer);
-    if (!count) return {file_io::OpenStatus::failed, {}};
-    if (*count == 0) return result;
-    result.bytes.append(buffer, *count);
-  }
-}
+class FileSink : public ByteSink {
+ public:
+  explicit FileSink(file_io::NewFile& file) : file_(file) {}
+  bool Write(std::string_view bytes) override { return file_.write(bytes); }
 
-bool read_option(std::string_view file_bytes, std::string_view key, bool default_value) {
-  const std::optional<std::string> value = profile_read(file_bytes, kOptionSection, key);
-  return read_profile_bool(value ? std::string_view(*value) : std::string_view(), default_value);
-}
+ private:
+  file_io::NewFile& file_;
+};
 
 [[noreturn]] void throw_write_error(const Path& path) {
   std::error_code error;
@@ -71,17 +72,25 @@ TOptions LoadOptions() {
 }
 
 TOptions LoadOptions(const Path& path) {
-  const FileBytes file = read_file_bytes(path);
+  const ProfileKey keys[] = {{kOptionSection, "OPT_01"},
+                             {kOptionSection, "OPT_02"},
+                             {kOptionSection, "OPT_03"}};
+  std::optional<std::string> values[std::size(keys)];
   // A file that cannot be read is read as an empty one: every field its default.
-  const std::string_view bytes =
-      file.status == file_io::OpenStatus::ok ? std::string_view(file.bytes) : std::string_view();
+  FileSource file;
+  if (file.Open(path) == file_io::OpenStatus::ok) {
+    profile_read_keys(file, keys, values, kProfileValueLimit);
+  }
+  const auto read = [&](std::size_t i, bool default_value) {
+    return read_profile_bool(values[i] ? std::string_view(*values[i]) : std::string_view(),
+                             default_value);
+  };
   const TOptions defaults;
   TOptions options;
-  options.OnTop = read_option(bytes, "OPT_01", defaults.OnTop);
-  options.SpaceSeparated = read_option(bytes, "OPT_02", defaults.SpaceSeparated);
-  options.Width = read_option(bytes, "OPT_03", defaults.Width == TPatternWidth::pw32)
-                      ? TPatternWidth::pw32
-                      : TPatternWidth::pw64;
+  options.OnTop = read(0, defaults.OnTop);
+  options.SpaceSeparated = read(1, defaults.SpaceSeparated);
+  options.Width =
+      read(2, defaults.Width == TPatternWidth::pw32) ? TPatternWidth::pw32 : TPatternWidth::pw64;
   return options;
 }
 
@@ -96,29 +105,24 @@ void SaveOptions(const TOptions& options) {
 }
 
 void SaveOptions(const TOptions& options, const Path& path) {
-  const file_io::SaveLock lock(path);
-  FileBytes old = read_file_bytes(path);
-  if (old.status == file_io::OpenStatus::failed) throw_write_error(path);
-  // The four writes, in their order, on the old file's text; a file in an
-  // encoding that is not read is left as it is.
-  const std::pair<std::string_view, std::string_view> writes[] = {
-      {kVersionSection, "Version"},
-      {kOptionSection, "OPT_01"},
-      {kOptionSection, "OPT_02"},
-      {kOptionSection, "OPT_03"},
+  const ProfileWriteItem writes[] = {
+      {kVersionSection, "Version", kVersionText},
+      {kOptionSection, "OPT_01", bool_text(options.OnTop)},
+      {kOptionSection, "OPT_02", bool_text(options.SpaceSeparated)},
+      {kOptionSection, "OPT_03", bool_text(options.Width == TPatternWidth::pw32)},
   };
-  const std::string_view values[] = {kVersionText, bool_text(options.OnTop),
-                                     bool_text(options.SpaceSeparated),
-                                     bool_text(options.Width == TPatternWidth::pw32)};
-  std::string text = std::move(old.bytes);
-  for (std::size_t i = 0; i < std::size(writes); ++i) {
-    std::optional<std::string> next =
-        profile_write(text, writes[i].first, writes[i].second, values[i]);
-    if (!next) throw_write_error(path);
-    text = std::move(*next);
+  // Other saves of the file wait from before the old file is read until the
+  // new one is in its place.
+  const file_io::SaveLock lock(path);
+  FileSource old_file;
+  if (old_file.Open(path) == file_io::OpenStatus::failed) throw_write_error(path);
+  file_io::NewFile new_file;
+  if (!new_file.create(path)) throw_write_error(path);
+  FileSink sink(new_file);
+  // A file in an encoding that is not read is left as it is.
+  if (profile_write_keys(old_file, sink, writes) != ProfileStatus::ok || !new_file.commit()) {
+    throw_write_error(path);
   }
-  file_io::NewFile file;
-  if (!file.create(path) || !file.write(text) || !file.commit()) throw_write_error(path);
 }
 
 std::string PathToUtf8(const Path& path) {
