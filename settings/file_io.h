@@ -64,7 +64,8 @@ class SaveLock {
 };
 
 // The new content of the file at `path`, written to a new file beside it and
-// put in its place by commit(), all or nothing. A symbolic link at `path` is
+// put in its place by commit(), all or nothing (except where the folder
+// cannot be written but the file can: see in_place_). A symbolic link at `path` is
 // followed: the file it names is replaced, the link stays. The new file gets
 // the old one's permissions and, where the process may set them, its owner
 // and group. Destroyed without a successful commit, it leaves the old file
@@ -85,6 +86,11 @@ class NewFile {
 
  private:
   void discard() noexcept;
+  bool commit_in_place();
+  // The old file can be written but its folder cannot: the new content is
+  // put together elsewhere and written over the old file at commit, which
+  // is then not all or nothing.
+  bool in_place_ = false;
   Path target_;     // the file replaced (symbolic links resolved)
   Path temporary_;  // the new file while it is written
 #if defined(_WIN32)

@@ -101,6 +101,7 @@ NewFile::~NewFile() {
 }
 
 void NewFile::discard() noexcept {
+  in_place_ = false;
   close_quietly(fd_);
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
@@ -123,7 +124,20 @@ bool NewFile::create(const Path& path) {
   std::string name =
       (folder_of(target_) / ("." + target_.filename().native() + ".XXXXXX")).native();
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    // A file the user may write in a folder they may not: the new content
+    // is put together in the temporary folder and written over the old.
+    if (!had_file || (errno != EACCES && errno != EPERM && errno != EROFS)) return false;
+    std::error_code error;
+    const Path temporary_folder = std::filesystem::temp_directory_path(error);
+    if (error) return false;
+    std::string spare = (temporary_folder / ".zembra-settings.XXXXXX").native();
+    fd_ = ::mkostemp(spare.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    ::unlink(spare.c_str());
+    in_place_ = true;
+    return true;
+  }
   temporary_ = name;
 
   if (had_file) {
@@ -157,6 +171,7 @@ bool NewFile::write(std::string_view bytes) {
 
 bool NewFile::commit() {
   if (fd_ < 0) return false;
+  if (in_place_) return commit_in_place();
   // File systems that cannot sync say so with EINVAL; that is no failure.
   if (::fsync(fd_) != 0 && errno != EINVAL) {
     discard();
@@ -176,6 +191,35 @@ bool NewFile::commit() {
     close_quietly(folder);
   }
   return true;
+}
+
+// Not all or nothing: a failure midway leaves the file part old, part new.
+// Only a file in a folder the user may not write is saved so.
+bool NewFile::commit_in_place() {
+  int target = open_retrying(target_.c_str(), O_WRONLY);
+  bool ok = target >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
+  off_t size = 0;
+  char buffer[1 << 16];
+  while (ok) {
+    const ssize_t count = ::read(fd_, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      ok = count == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < count;) {
+      const ssize_t written =
+          ::pwrite(target, buffer + done, static_cast<std::size_t>(count - done), size + done);
+      if (written < 0 && errno == EINTR) continue;
+      ok = written > 0;
+      if (ok) done += written;
+    }
+    size += count;
+  }
+  ok = ok && ::ftruncate(target, size) == 0 && (::fsync(target) == 0 || errno == EINVAL);
+  if (target >= 0 && ::close(target) != 0) ok = false;
+  close_quietly(fd_);
+  return ok;
 }
 
 // ---- Places ----

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -286,6 +287,7 @@ class NameBuilder {
     blanks_.clear();
     name_ += c;
   }
+  bool too_long() const noexcept { return too_long_; }
   void TakeInto(Line& line) {
     line.name = std::move(name_);
     line.name_too_long = too_long_;
@@ -297,6 +299,17 @@ class NameBuilder {
   std::string blanks_;  // after the name so far: inside it if more follows
   bool too_long_ = false;
 };
+
+// Where the first CR or LF at or after `from` is; the size when there is none.
+std::size_t line_end_at(std::string_view text, std::size_t from) noexcept {
+  const char* begin = text.data() + from;
+  const std::size_t size = text.size() - from;
+  const void* lf = std::memchr(begin, '\n', size);
+  const std::size_t lf_at = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : size;
+  const void* cr = std::memchr(begin, '\r', lf_at);
+  const std::size_t cr_at = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : lf_at;
+  return from + cr_at;
+}
 
 // Cuts a text into lines, piece by piece, and tells each line as it ends.
 // A line's bytes are not kept, only what Line holds, so memory is bounded
@@ -311,7 +324,16 @@ class LineScanner {
 
   // False when the line handler asked to stop.
   bool Feed(std::string_view piece) {
-    for (const char c : piece) {
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      // The rest of a line that can no longer matter, up to its line end, at
+      // once: a comment, what follows a section's "]", a name too long.
+      if (!pending_cr_ && skip_ == 0 && line_.first_byte >= 0 && Ignoring()) {
+        const std::size_t until = line_end_at(piece, i);
+        offset_ += until - i;
+        i = until;
+        if (i == piece.size()) break;
+      }
+      const char c = piece[i];
       const std::uint64_t at = offset_++;
       if (skip_ > 0) {
         --skip_;
@@ -358,6 +380,11 @@ class LineScanner {
 
  private:
   enum class Phase { lead, comment, section_name, section_done, key_name, value_lead, value };
+
+  bool Ignoring() const noexcept {
+    return phase_ == Phase::comment || phase_ == Phase::section_done ||
+           (phase_ == Phase::key_name && name_.too_long());
+  }
 
   void StartLine(std::uint64_t begin) {
     line_.begin = line_.end = line_.next = begin;

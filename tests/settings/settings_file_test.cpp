@@ -2,9 +2,11 @@
 #include "settings_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -20,6 +22,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -494,6 +497,141 @@ TEST_F(SettingsFile, KilledSaveLeavesOldOrNewFileWhole) {
     EXPECT_NE(std::find(whole_files.begin(), whole_files.end(), now), whole_files.end())
         << "size " << now.size() << " after round " << round;
   }
+}
+
+// Runs `body` in a child process whose address space is limited to
+// `bytes`; the child's exit code is `body`'s result (0 for success).
+int in_child_with_memory_limit(rlim_t bytes, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(90);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Runs `body` in a child process as a user whom file permissions bind: the
+// user nobody (65534) when the tests run as root. The child's exit code is
+// `body`'s result; 77 when the user cannot be changed.
+int as_unprivileged_user(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(77);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SettingsFile, ReadOnlyProgramFolder) {
+  // The program's folder cannot be written by the user; what the settings
+  // file there is like decides where the settings go.
+  const fs::path program = path("bin") / "zembra-gui";
+  const fs::path beside = path("bin") / "zembra.ini";
+  const fs::path config = path("config");
+  ASSERT_TRUE(fs::create_directory(path("bin")));
+  ASSERT_TRUE(fs::create_directory(config));
+  const auto give_to_user = [](const fs::path& p) {
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+    }
+  };
+  give_to_user(config);
+  const struct {
+    const char* name;
+    std::optional<mode_t> file_mode;  // nullopt: no file
+    bool settings_beside;
+  } rows[] = {
+      {"no file", std::nullopt, false},
+      {"a file the user may write", 0644, true},
+      {"a write-protected file", 0444, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(beside);
+    if (row.file_mode) {
+      write_bytes(beside, "; kept\n[OPTION]\nOPT_02=1\n");
+      give_to_user(beside);
+      ASSERT_EQ(chmod(beside.c_str(), *row.file_mode), 0);
+    }
+    ASSERT_EQ(chmod(path("bin").c_str(), 0555), 0);
+    const int result = as_unprivileged_user([&] {
+      const fs::path chosen = ChooseSettingsFile(program, config);
+      if (chosen != (row.settings_beside ? beside : SettingsFileInConfig(config))) return 1;
+      // The save succeeds where the settings go; in the folder the user may
+      // not write, over the file they may.
+      fs::create_directories(chosen.parent_path());
+      SaveOptions(kAllOff, chosen);
+      return LoadOptions(chosen) == kAllOff ? 0 : 2;
+    });
+    ASSERT_EQ(chmod(path("bin").c_str(), 0755), 0);
+    if (result == 77) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(result, 0);
+    if (row.settings_beside) {
+      EXPECT_EQ(read_bytes(beside),
+                "; kept\n[OPTION]\nOPT_02=0\nOPT_01=0\nOPT_03=0\n[Zembra]\nVersion=1.1b\n");
+      EXPECT_EQ(std::distance(fs::directory_iterator(path("bin")), fs::directory_iterator()), 1);
+    }
+    fs::remove_all(config / "zembra");
+  }
+}
+
+// Where the address sanitizer runs, it reserves more address space than any
+// limit below.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEMBRA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEMBRA_ASAN 1
+#endif
+#endif
+
+// `size` bytes of zeros (a sparse file: one line without a line end), then
+// `tail`.
+void write_sparse(const fs::path& file, std::uint64_t size, const std::string& tail) {
+  std::ofstream out(file, std::ios::binary);
+  out.seekp(static_cast<std::streamoff>(size - 1));
+  out.put('\0');
+  out << tail;
+}
+
+TEST_F(SettingsFile, LoadOfAGigabyteFileUnderAMemoryLimit) {
+#if defined(ZEMBRA_ASAN)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  write_sparse(path(), std::uint64_t{1} << 30, "\n[OPTION]\nOPT_01=0\nOPT_03=0\n");
+  // Far less memory than the file's size.
+  EXPECT_EQ(in_child_with_memory_limit(rlim_t{64} << 20,
+                                       [&] {
+                                         return LoadOptions(path()) == kAllOff ? 0 : 1;
+                                       }),
+            0);
+}
+
+TEST_F(SettingsFile, SaveOfALargeFileUnderAMemoryLimit) {
+#if defined(ZEMBRA_ASAN)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  // Twice the memory the save may use: the new file is written beside the
+  // old one, a piece at a time.
+  write_sparse(path(), std::uint64_t{128} << 20, "\n[OPTION]\nOPT_01=0\nOPT_03=0\n");
+  const auto size = fs::file_size(path());
+  EXPECT_EQ(in_child_with_memory_limit(rlim_t{64} << 20,
+                                       [&] {
+                                         SaveOptions(kDefaults, path());
+                                         return 0;
+                                       }),
+            0);
+  // OPT_02 and the section Zembra are added.
+  EXPECT_EQ(fs::file_size(path()), size + 31);
+  EXPECT_EQ(LoadOptions(path()), kDefaults);
+  EXPECT_EQ(entries(), std::vector<std::string>{"zembra.ini"});
 }
 
 #endif  // !defined(_WIN32)

@@ -12,8 +12,11 @@
 #                    fails with the error box, the window stays, the file is
 #                    kept byte for byte
 #   readonly-file    as a user other than root, the settings file is write-
-#                    protected: the error box, the window stays
+#                    protected (its folder is not, so it is the file used):
+#                    the error box, the window stays
 #   readonly-folder  as a user other than root, the folder is write-protected
+#                    but the settings file in it is not: the close writes the
+#                    file in place
 #   non-utf8-folder  the program lies in a folder whose name is not UTF-8
 #                    (caf\xE9): the close saves beside it
 #   short-name       the program is renamed zg: the close saves zg.ini beside it
@@ -202,6 +205,17 @@ case $case_name in
     start "$dir" setpriv --reuid=65534 --regid=65534 --clear-groups \
       env HOME="$work/home" XDG_RUNTIME_DIR="$work/home"
     close_main_window
+    if [ "$case_name" = readonly-folder ]; then
+      # The user may write the file, though not its folder: it is written in
+      # place, at the first close.
+      x11_expect_exit_0
+      [ "$(cat "$dir/zembra.ini")" = $'[OPTION]\nOPT_02=1\nOPT_01=1\nOPT_03=1\n[Zembra]\nVersion=1.1b' ] ||
+        fail "the save wrote: $(cat "$dir/zembra.ini")"
+      expect_only "$dir" zembra-gui zembra.ini
+      expect_only "$work/home"
+      echo "PASS: $case_name"
+      exit 0
+    fi
     expect_error_box
     cmp -s "$dir/zembra.ini" "$work/before.ini" || fail "the settings file changed"
     expect_only "$dir" zembra-gui zembra.ini
