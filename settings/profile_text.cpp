@@ -305,9 +305,11 @@ std::size_t line_end_at(std::string_view text, std::size_t from) noexcept {
   const char* begin = text.data() + from;
   const std::size_t size = text.size() - from;
   const void* lf = std::memchr(begin, '\n', size);
-  const std::size_t lf_at = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : size;
+  const std::size_t lf_at =
+      lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : size;
   const void* cr = std::memchr(begin, '\r', lf_at);
-  const std::size_t cr_at = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : lf_at;
+  const std::size_t cr_at =
+      cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : lf_at;
   return from + cr_at;
 }
 
@@ -501,7 +503,8 @@ class LineScanner {
 // The value of a key line as a read gives it: a pair of enclosing quotes
 // removed, at most `limit` bytes.
 std::string value_of(const Line& line, std::size_t limit) {
-  const bool quoted = line.value_size >= 2 && (line.value_first == '"' || line.value_first == '\'') &&
+  const bool quoted = line.value_size >= 2 &&
+                      (line.value_first == '"' || line.value_first == '\'') &&
                       line.value_last == line.value_first;
   if (!quoted) return line.value.substr(0, limit);
   // Without the first quote, and without the last one when it was kept.
@@ -590,9 +593,9 @@ struct WritePlan {
     bool waiting_for_byte_after_anchor = false;
   };
   std::vector<Key> keys;
-  std::vector<Section> sections;  // in the order the writes first name them
+  std::vector<Section> sections;        // in the order the writes first name them
   std::vector<std::size_t> section_of;  // per write
-  std::string_view line_end = "\n";  // the first line's
+  std::string_view line_end = "\n";     // the first line's
   bool have_line_end = false;
   std::uint64_t size = 0;
 };
@@ -645,7 +648,8 @@ ProfileStatus plan_writes(ByteSource& source, std::span<const ProfileWriteItem> 
     } else if (line.kind == LineKind::key && !line.name_too_long) {
       for (std::size_t w = 0; w < writes.size(); ++w) {
         WritePlan::Key& key = plan.keys[w];
-        if (in_section[plan.section_of[w]] && !key.value_begin && same_name(line.name, writes[w].key)) {
+        if (in_section[plan.section_of[w]] && !key.value_begin &&
+            same_name(line.name, writes[w].key)) {
           key.value_begin = line.value_begin;
           key.value_end = line.end;
         }
@@ -764,7 +768,8 @@ ProfileStatus write_keys(ByteSource& source, ByteSink& sink,
   TextWriter out(sink, encoding);
   const auto put_new_keys = [&](std::size_t section, std::string_view key_eol) {
     for (std::size_t w = 0; w < writes.size(); ++w) {
-      if (plan.section_of[w] != section || plan.keys[w].value_begin || !first_of_its_name(w)) continue;
+      if (plan.section_of[w] != section || plan.keys[w].value_begin || !first_of_its_name(w))
+        continue;
       out.Put(writes[w].key);
       out.Put("=");
       out.Put(writes[last_of[w]].value);
@@ -786,7 +791,8 @@ ProfileStatus write_keys(ByteSource& source, ByteSink& sink,
     if (!any_new_key(change.section)) return;
     if (!section.anchor_has_line_end) out.Put(eol);
     // A CR of the new line followed by the LF of the next would be one CRLF.
-    const std::string_view key_eol = eol == "\r" && section.byte_after_anchor == '\n' ? "\r\n" : eol;
+    const std::string_view key_eol =
+        eol == "\r" && section.byte_after_anchor == '\n' ? "\r\n" : eol;
     put_new_keys(change.section, key_eol);
   };
 
@@ -802,7 +808,8 @@ ProfileStatus write_keys(ByteSource& source, ByteSink& sink,
     const std::uint64_t piece_end = offset + piece.size();
     while (!piece.empty()) {
       if (offset < skip_until) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(skip_until - offset, piece.size()));
+        const auto n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(skip_until - offset, piece.size()));
         piece.remove_prefix(n);
         offset += n;
         continue;

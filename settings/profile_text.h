@@ -100,8 +100,8 @@ struct ProfileWriteItem {
 
 enum class ProfileStatus {
   ok,
-  unread,    // the file is in an encoding that is not read (see above)
-  failed,    // the source could not be read or the sink not written
+  unread,  // the file is in an encoding that is not read (see above)
+  failed,  // the source could not be read or the sink not written
 };
 
 // The values of `keys` in the profile read from `source`, into `values` (one

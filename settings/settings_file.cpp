@@ -72,9 +72,8 @@ TOptions LoadOptions() {
 }
 
 TOptions LoadOptions(const Path& path) {
-  const ProfileKey keys[] = {{kOptionSection, "OPT_01"},
-                             {kOptionSection, "OPT_02"},
-                             {kOptionSection, "OPT_03"}};
+  const ProfileKey keys[] = {
+      {kOptionSection, "OPT_01"}, {kOptionSection, "OPT_02"}, {kOptionSection, "OPT_03"}};
   std::optional<std::string> values[std::size(keys)];
   // A file that cannot be read is read as an empty one: every field its default.
   FileSource file;

@@ -23,8 +23,8 @@
 #include <QWindow>
 
 #include "anatomy_tips.h"
-#include "close_rule.h"
 #include "clipboard_reader.h"
+#include "close_rule.h"
 #include "edit_commands.h"
 #include "error_box.h"
 #include "field_entry.h"

@@ -15,8 +15,8 @@
 
 #include "Unit1.h"
 #include "error_box.h"
-#include "session_end.h"
 #include "program_info.h"
+#include "session_end.h"
 #include "session_platform.h"
 
 namespace {

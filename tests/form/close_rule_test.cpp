@@ -13,7 +13,8 @@ namespace {
 
 const std::string kMessage = "/opt/zembra/bin/zembra.ini に書き込めません";
 // The described first line, byte for byte, then the second paragraph.
-const std::string kBox = kMessage + ".\n\nもう一度閉じると、保存できないときは設定を保存せずに終了します。";
+const std::string kBox =
+    kMessage + ".\n\nもう一度閉じると、保存できないときは設定を保存せずに終了します。";
 
 // A save that fails while `failing` is set, counting its runs.
 struct Save {
@@ -84,7 +85,8 @@ TEST(CloseRule, AtTheSessionsEndNothingIsSavedAndNoBoxShown) {
 TEST(CloseRule, BoxTextKeepsTheErrorBoxRuleOnItsFirstLine) {
   EXPECT_EQ(FailedCloseText("x.ini に書き込めません"),
             "x.ini に書き込めません.\n\n" + std::string(kCloseAgainNote));
-  EXPECT_EQ(FailedCloseText("ends in a point."), "ends in a point.\n\n" + std::string(kCloseAgainNote));
+  EXPECT_EQ(FailedCloseText("ends in a point."),
+            "ends in a point.\n\n" + std::string(kCloseAgainNote));
 }
 
 }  // namespace

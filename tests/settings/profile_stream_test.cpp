@@ -54,8 +54,8 @@ class StringSink : public ByteSink {
 // cases, a non-ASCII letter; sometimes with a UTF-8 mark, sometimes in UTF-16.
 std::string random_profile(std::mt19937& rng) {
   static const char* const kTokens[] = {
-      "[", "]", "=", ";", "#", " ", "\t", "\r", "\n", "\r\n", "\n", "[S]", "[s]", "[T]",
-      "k", "K", "x", "v", "\"", "'", "1", "0", "k=", "x=", " = ", "\xC3\xBC"};
+      "[",   "]", "=", ";", "#", " ",  "\t", "\r", "\n", "\r\n", "\n", "[S]", "[s]",
+      "[T]", "k", "K", "x", "v", "\"", "'",  "1",  "0",  "k=",   "x=", " = ", "\xC3\xBC"};
   std::string text;
   const std::size_t count = rng() % 40;
   for (std::size_t i = 0; i < count; ++i) text += kTokens[rng() % std::size(kTokens)];

@@ -519,7 +519,8 @@ int in_child_with_memory_limit(rlim_t bytes, const std::function<int()>& body) {
 int as_unprivileged_user(const std::function<int()>& body) {
   const pid_t child = fork();
   if (child == 0) {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(77);
     }
     _exit(body());
@@ -608,9 +609,7 @@ TEST_F(SettingsFile, LoadOfAGigabyteFileUnderAMemoryLimit) {
   write_sparse(path(), std::uint64_t{1} << 30, "\n[OPTION]\nOPT_01=0\nOPT_03=0\n");
   // Far less memory than the file's size.
   EXPECT_EQ(in_child_with_memory_limit(rlim_t{64} << 20,
-                                       [&] {
-                                         return LoadOptions(path()) == kAllOff ? 0 : 1;
-                                       }),
+                                       [&] { return LoadOptions(path()) == kAllOff ? 0 : 1; }),
             0);
 }
 

@@ -24,12 +24,12 @@ static SmsConn clients[MAX_CLIENTS];
 static int client_count;
 static int shutting_down;
 
-static void say(const char *event) {
+static void say(const char* event) {
   printf("%s\n", event);
   fflush(stdout);
 }
 
-static Status register_client(SmsConn conn, SmPointer data, char *previous_id) {
+static Status register_client(SmsConn conn, SmPointer data, char* previous_id) {
   static int next_id;
   char id[64];
   (void)data;
@@ -86,7 +86,7 @@ static void forget(SmsConn conn) {
   }
 }
 
-static void close_connection(SmsConn conn, SmPointer data, int count, char **reasons) {
+static void close_connection(SmsConn conn, SmPointer data, int count, char** reasons) {
   (void)data;
   SmFreeReasons(count, reasons);
   forget(conn);
@@ -97,14 +97,14 @@ static void close_connection(SmsConn conn, SmPointer data, int count, char **rea
   say("closed");
 }
 
-static void set_properties(SmsConn conn, SmPointer data, int count, SmProp **props) {
+static void set_properties(SmsConn conn, SmPointer data, int count, SmProp** props) {
   (void)conn;
   (void)data;
   for (int i = 0; i < count; ++i) SmFreeProperty(props[i]);
   free(props);
 }
 
-static void delete_properties(SmsConn conn, SmPointer data, int count, char **names) {
+static void delete_properties(SmsConn conn, SmPointer data, int count, char** names) {
   (void)conn;
   (void)data;
   for (int i = 0; i < count; ++i) free(names[i]);
@@ -116,8 +116,8 @@ static void get_properties(SmsConn conn, SmPointer data) {
   SmsReturnProperties(conn, 0, NULL);
 }
 
-static Status new_client(SmsConn conn, SmPointer data, unsigned long *mask, SmsCallbacks *callbacks,
-                         char **failure) {
+static Status new_client(SmsConn conn, SmPointer data, unsigned long* mask, SmsCallbacks* callbacks,
+                         char** failure) {
   (void)conn;
   (void)data;
   (void)failure;
@@ -143,7 +143,7 @@ static Status new_client(SmsConn conn, SmPointer data, unsigned long *mask, SmsC
 static IceConn connections[MAX_CLIENTS * 2];
 static int connection_count;
 
-static void watch_connection(IceConn conn, IcePointer data, Bool opening, IcePointer *watch_data) {
+static void watch_connection(IceConn conn, IcePointer data, Bool opening, IcePointer* watch_data) {
   (void)data;
   (void)watch_data;
   if (opening) {
@@ -163,7 +163,7 @@ static IceConn connection_on(int fd) {
 }
 
 /* Any local client may connect: the test's own. */
-static Bool allow_host(char *host) {
+static Bool allow_host(char* host) {
   (void)host;
   return True;
 }
@@ -175,14 +175,14 @@ int main(void) {
     return 1;
   }
   int listen_count = 0;
-  IceListenObj *listeners = NULL;
+  IceListenObj* listeners = NULL;
   if (!IceListenForConnections(&listen_count, &listeners, sizeof error, error)) {
     fprintf(stderr, "session manager: %s\n", error);
     return 1;
   }
   for (int i = 0; i < listen_count; ++i) IceSetHostBasedAuthProc(listeners[i], allow_host);
   IceAddConnectionWatch(watch_connection, NULL);
-  char *ids = IceComposeNetworkIdList(listen_count, listeners);
+  char* ids = IceComposeNetworkIdList(listen_count, listeners);
   say(ids);
   free(ids);
 
