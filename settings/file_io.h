@@ -35,6 +35,9 @@ class ReadFile {
   std::optional<std::size_t> read(char* buffer, std::size_t size);
   // Back to the first byte.
   bool rewind();
+  // Lets go of the file (before it is replaced: Windows does not replace a
+  // file that is open).
+  void close() noexcept;
 
  private:
 #if defined(_WIN32)

@@ -70,6 +70,10 @@ std::optional<std::size_t> ReadFile::read(char* buffer, std::size_t size) {
   }
 }
 
+void ReadFile::close() noexcept {
+  close_quietly(fd_);
+}
+
 bool ReadFile::rewind() {
   return ::lseek(fd_, 0, SEEK_SET) == 0;
 }

@@ -74,6 +74,10 @@ std::optional<std::size_t> ReadFile::read(char* buffer, std::size_t size) {
   return static_cast<std::size_t>(count);
 }
 
+void ReadFile::close() noexcept {
+  close_quietly(handle_);
+}
+
 bool ReadFile::rewind() {
   LARGE_INTEGER zero{};
   return ::SetFilePointerEx(as_handle(handle_), zero, nullptr, FILE_BEGIN) != 0;

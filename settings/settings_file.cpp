@@ -28,6 +28,7 @@ class FileSource : public ByteSource {
     return file_.read(buffer, size);
   }
   bool Rewind() override { return status_ == file_io::OpenStatus::missing || file_.rewind(); }
+  void Close() noexcept { file_.close(); }
 
  private:
   file_io::ReadFile file_;
@@ -119,9 +120,10 @@ void SaveOptions(const TOptions& options, const Path& path) {
   if (!new_file.create(path)) throw_write_error(path);
   FileSink sink(new_file);
   // A file in an encoding that is not read is left as it is.
-  if (profile_write_keys(old_file, sink, writes) != ProfileStatus::ok || !new_file.commit()) {
-    throw_write_error(path);
-  }
+  if (profile_write_keys(old_file, sink, writes) != ProfileStatus::ok) throw_write_error(path);
+  // Windows does not replace a file that is open, also by this program.
+  old_file.Close();
+  if (!new_file.commit()) throw_write_error(path);
 }
 
 std::string PathToUtf8(const Path& path) {
