@@ -297,15 +297,25 @@ LRESULT TForm1::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
-    case WM_CLOSE:
-      // A failed save abandons the close: the window stays as it was.
-      if (RunGuarded([this] { FormClose(); })) DestroyWindow(window_);
+    case WM_CLOSE: {
+      // A failed save keeps the window and says that closing again ends
+      // without saving; a second failure in a row ends without a box.
+      const form::CloseResult result = close_rule_.Close([this] { FormClose(); });
+      if (result.box_text) {
+        MessageBoxW(window_, Wide(*result.box_text).c_str(), Wide(form::kTitle).c_str(),
+                    MB_ICONERROR | MB_OK);
+      }
+      if (result.closes) DestroyWindow(window_);
       return 0;
+    }
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
       // Logging off or shutting down ends the program without saving.
-      if (wparam != 0) DestroyWindow(window_);
+      if (wparam != 0) {
+        close_rule_.SessionEnding();
+        DestroyWindow(window_);
+      }
       return 0;
     case WM_DESTROY:
       window_ = nullptr;

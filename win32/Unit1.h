@@ -28,6 +28,7 @@
 #include <functional>
 #include <string>
 
+#include "close_rule.h"
 #include "edit_commands.h"
 #include "field_entry.h"
 #include "options_menu.h"
@@ -117,5 +118,6 @@ class TForm1 {
   int dpi_ = 96;
   HWND last_focus_ = nullptr;  // the field to focus again when the window is activated
   char decimal_separator_ = '.';
-  std::string bytes_;  // the entered field's single bytes, its room kept
+  std::string bytes_;                   // the entered field's single bytes, its room kept
+  zembra::form::CloseRule close_rule_;  // what a close does when the save fails
 };

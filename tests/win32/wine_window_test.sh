@@ -247,5 +247,24 @@ xdotool key alt+F4
 x11_expect_exit_0
 row "once the file can be written, closing saves it" "$([ -f "$work/locked/zembra.ini" ] && echo saved)" saved
 
+# ---- Closing again after a failed save ends without saving -----------------------
+mkdir -p "$work/stuck/zembra.ini"
+cp "$program" "$work/stuck/zembra.exe"
+start "$work/stuck"
+xdotool key alt+F4
+sleep 2
+box=$(xdotool search --onlyvisible --name '^Zembra$' | grep -v "^$window\$" | head -1)
+row "the first failed close shows the error box" "$([ -n "$box" ] && echo box)" box
+if [ -n "$box" ]; then
+  xdotool windowactivate --sync "$box" 2>/dev/null
+  xdotool key Return
+  sleep 1
+fi
+xdotool windowactivate --sync "$window" 2>/dev/null
+xdotool key alt+F4
+x11_expect_exit_0
+row "a second failed close ends the program without saving" \
+  "$([ -d "$work/stuck/zembra.ini" ] && echo unchanged)" unchanged
+
 echo "$failures rows failed"
 [ "$failures" -eq 0 ]
