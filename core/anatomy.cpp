@@ -11,69 +11,6 @@ namespace {
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kLow63 = kTopBit - 1;
 
-// The pattern taken apart. For the 80-bit format `fraction` is the 63 bits
-// below the integer bit.
-struct fields {
-  bool sign = false;
-  int field = 0;
-  std::uint64_t fraction = 0;
-  FloatClass value_class = FloatClass::zero;
-  // Finite values: value = m * 2^e exactly.
-  std::uint64_t m = 0;
-  int e = 0;
-};
-
-fields take_apart(WidePattern p, FloatFormat format) {
-  const binary_format& fmt = FormatTraits(format);
-  fields f;
-  if (format == FloatFormat::bits80) {
-    f.sign = (p.hi & 0x8000u) != 0;
-    f.field = p.hi & 0x7FFF;
-    f.fraction = p.lo & kLow63;
-    const bool integer_bit = (p.lo & kTopBit) != 0;
-    f.m = p.lo;
-    f.e = (f.field == 0 ? 1 : f.field) - fmt.bias - fmt.fraction_bits;
-    if (f.field == 0) {
-      f.value_class = integer_bit ? FloatClass::pseudo_denormal
-                      : p.lo == 0 ? FloatClass::zero
-                                  : FloatClass::subnormal;
-    } else if (!integer_bit) {
-      f.value_class = FloatClass::invalid;
-    } else if (f.field == fmt.max_biased_exponent()) {
-      f.value_class = f.fraction == 0           ? FloatClass::infinity
-                      : (f.fraction >> 62) != 0 ? FloatClass::quiet_nan
-                                                : FloatClass::signalling_nan;
-    } else {
-      f.value_class = FloatClass::normal;
-    }
-    return f;
-  }
-  const std::uint64_t bits =
-      fmt.total_bits == 64 ? p.lo : p.lo & ((std::uint64_t{1} << fmt.total_bits) - 1);
-  const std::uint64_t mask = (std::uint64_t{1} << fmt.fraction_bits) - 1;
-  f.sign = (bits >> (fmt.total_bits - 1)) != 0;
-  f.field = static_cast<int>((bits >> fmt.fraction_bits) &
-                             static_cast<std::uint64_t>(fmt.max_biased_exponent()));
-  f.fraction = bits & mask;
-  f.m = f.field == 0 ? f.fraction : f.fraction | (mask + 1);
-  f.e = (f.field == 0 ? 1 : f.field) - fmt.bias - fmt.fraction_bits;
-  if (f.field == fmt.max_biased_exponent()) {
-    f.value_class = f.fraction == 0                                ? FloatClass::infinity
-                    : (f.fraction >> (fmt.fraction_bits - 1)) != 0 ? FloatClass::quiet_nan
-                                                                   : FloatClass::signalling_nan;
-  } else if (f.field == 0) {
-    f.value_class = f.fraction == 0 ? FloatClass::zero : FloatClass::subnormal;
-  } else {
-    f.value_class = FloatClass::normal;
-  }
-  return f;
-}
-
-bool is_finite_value(FloatClass c) {
-  return c == FloatClass::zero || c == FloatClass::subnormal || c == FloatClass::normal ||
-         c == FloatClass::pseudo_denormal;
-}
-
 std::string hex_digits(std::uint64_t v, int bits) {
   const int digits = (bits + 3) / 4;
   std::string out(static_cast<std::size_t>(digits), '0');
@@ -394,18 +331,18 @@ magnitude_index step(magnitude_index i, FloatFormat format, bool up) {
   return i.lo == 0 ? magnitude_index{i.hi - 1, kLow63} : magnitude_index{i.hi, i.lo - 1};
 }
 
-void neighbours(const fields& f, FloatFormat format, Anatomy& a) {
+void neighbours(const float_fields& f, FloatFormat format, Anatomy& a) {
   const binary_format& fmt = FormatTraits(format);
-  if (!is_finite_value(f.value_class) && f.value_class != FloatClass::infinity) return;
+  if (!is_finite_class(f.value_class) && f.value_class != FloatClass::infinity) return;
   magnitude_index index;
   if (format == FloatFormat::bits80) {
     // A pseudo-denormal has the value of the smallest-exponent normal encoding.
-    index =
-        f.value_class == FloatClass::pseudo_denormal
-            ? magnitude_index{1, f.fraction}
-            : magnitude_index{static_cast<std::uint64_t>(f.field), f.field == 0 ? f.m : f.fraction};
+    index = f.value_class == FloatClass::pseudo_denormal
+                ? magnitude_index{1, f.fraction}
+                : magnitude_index{static_cast<std::uint64_t>(f.exponent_field),
+                                  f.exponent_field == 0 ? f.significand : f.fraction};
   } else {
-    index = {0, (static_cast<std::uint64_t>(f.field) << fmt.fraction_bits) | f.fraction};
+    index = {0, (static_cast<std::uint64_t>(f.exponent_field) << fmt.fraction_bits) | f.fraction};
   }
   const magnitude_index zero{};
   const magnitude_index infinity =
@@ -435,28 +372,6 @@ void neighbours(const fields& f, FloatFormat format, Anatomy& a) {
 
 }  // namespace
 
-std::string_view ClassName(FloatClass value_class) noexcept {
-  switch (value_class) {
-    case FloatClass::zero:
-      return "zero";
-    case FloatClass::subnormal:
-      return "subnormal";
-    case FloatClass::normal:
-      return "normal";
-    case FloatClass::infinity:
-      return "infinity";
-    case FloatClass::quiet_nan:
-      return "quiet_nan";
-    case FloatClass::signalling_nan:
-      return "signalling_nan";
-    case FloatClass::pseudo_denormal:
-      return "pseudo_denormal";
-    case FloatClass::invalid:
-      return "invalid";
-  }
-  return "";
-}
-
 Anatomy Explain(WidePattern pattern, FloatFormat format) {
   const binary_format& fmt = FormatTraits(format);
   const bool wide = format == FloatFormat::bits80;
@@ -464,16 +379,16 @@ Anatomy Explain(WidePattern pattern, FloatFormat format) {
     pattern.hi = 0;
     if (fmt.total_bits < 64) pattern.lo &= (std::uint64_t{1} << fmt.total_bits) - 1;
   }
-  const fields f = take_apart(pattern, format);
+  const float_fields f = decode(pattern, format);
   Anatomy a;
   a.sign = f.sign;
-  a.exponent_field = static_cast<std::uint32_t>(f.field);
+  a.exponent_field = static_cast<std::uint32_t>(f.exponent_field);
   a.value_class = f.value_class;
   a.fraction = hex_digits(f.fraction, fmt.fraction_bits);
 
-  const bool all_ones = f.field == fmt.max_biased_exponent();
+  const bool all_ones = f.exponent_field == fmt.max_biased_exponent();
   if (!all_ones) {
-    a.exponent_unbiased = (f.field == 0 ? 1 : f.field) - fmt.bias;
+    a.exponent_unbiased = (f.exponent_field == 0 ? 1 : f.exponent_field) - fmt.bias;
   }
   const std::string minus = f.sign ? "-" : "";
   switch (f.value_class) {
@@ -499,8 +414,10 @@ Anatomy Explain(WidePattern pattern, FloatFormat format) {
     case FloatClass::normal:
     case FloatClass::pseudo_denormal: {
       const bool narrow_below =
-          f.field > 1 && f.m == (wide ? kTopBit : std::uint64_t{1} << fmt.fraction_bits);
-      const exact::neighbourhood n = exact::expand_neighbourhood(f.m, narrow_below, f.e);
+          f.exponent_field > 1 &&
+          f.significand == (wide ? kTopBit : std::uint64_t{1} << fmt.fraction_bits);
+      const exact::neighbourhood n =
+          exact::expand_neighbourhood(f.significand, narrow_below, f.scale);
       // The exact value: an integer in full, a fraction without trailing zeros.
       std::string digits(without_leading_zeros(n.mid));
       int exponent = n.exponent;
@@ -512,7 +429,7 @@ Anatomy Explain(WidePattern pattern, FloatFormat format) {
       // No reader makes a pseudo-denormal (it gives the normal encoding of
       // the same value), so no text reads back to one.
       if (f.value_class == FloatClass::pseudo_denormal) break;
-      const exact::decimal s = shortest_between(n, f.m % 2 == 0);
+      const exact::decimal s = shortest_between(n, f.significand % 2 == 0);
       a.shortest = minus + exact::shortest_form(
                                s.digits, s.exponent,
                                exponent == 0 ? std::string_view(digits) : std::string_view{});

@@ -9,6 +9,7 @@
 #include "contract.h"
 #include "decimal_scaling.h"
 #include "extended.h"
+#include "float_fields.h"
 #include "force_inline.h"
 #include "power_tables.h"
 
@@ -484,34 +485,15 @@ char* PatternToDecimal(Pattern pattern, TPatternWidth width, char* out) noexcept
 }
 
 char* WidePatternToDecimal(WidePattern pattern, FloatFormat format, char* out) noexcept {
-  if (format == FloatFormat::bits80) {
-    const bool negative = (pattern.hi & 0x8000u) != 0;
-    const int field = pattern.hi & 0x7FFF;
-    const bool integer_bit = (pattern.lo >> 63) != 0;
-    if (field == extended80.max_biased_exponent()) {
-      const bool infinity = integer_bit && (pattern.lo << 1) == 0;
-      return write_special(negative, !infinity, out);
-    }
-    // Unnormals: an integer bit of 0 under a non-zero exponent.
-    if (field != 0 && !integer_bit) return write_special(negative, true, out);
-    // A pseudo-denormal has the value of the same significand at field 1.
-    const int stored = field == 0 && integer_bit ? 1 : field;
-    return write_finite(negative, ext::make_extended(false, stored, pattern.lo), out);
+  const float_fields f = decode(pattern, format);
+  // The invalid 80-bit encodings (unnormals, pseudo-infinities, pseudo-NaNs)
+  // are written as NaNs.
+  if (!is_finite_class(f.value_class)) {
+    return write_special(f.sign, f.value_class != FloatClass::infinity, out);
   }
-  const binary_format& fmt = FormatTraits(format);
-  const std::uint64_t sign_bit = std::uint64_t{1} << (fmt.total_bits - 1);
-  const std::uint64_t bits = fmt.total_bits == 64 ? pattern.lo : pattern.lo & ((sign_bit << 1) - 1);
-  const bool negative = (bits & sign_bit) != 0;
-  const std::uint64_t magnitude = bits & (sign_bit - 1);
-  const std::uint64_t exponent_field = magnitude >> fmt.fraction_bits;
-  if (exponent_field == static_cast<std::uint64_t>(fmt.max_biased_exponent())) {
-    return write_special(negative, (magnitude & ((std::uint64_t{1} << fmt.fraction_bits) - 1)) != 0,
-                         out);
-  }
-  // The working value: a single (or a 16-bit value) widens to a double
-  // exactly, and every double is exact in the extended format, so one
-  // widening does both.
-  return write_finite(negative, ext::from_binary(magnitude, fmt), out);
+  // Every finite encoding, a pseudo-denormal included, is exact in the
+  // extended format.
+  return write_finite(f.sign, ext::exact_extended(false, f.significand, f.scale), out);
 }
 
 std::string WidePatternToDecimal(WidePattern pattern, FloatFormat format) {

@@ -64,24 +64,14 @@ extended from_uint64(std::uint64_t v) noexcept {
 }
 
 extended from_binary(std::uint64_t bits, const binary_format& fmt) noexcept {
-  const bool sign = ((bits >> (fmt.total_bits - 1)) & 1u) != 0;
-  const std::uint64_t fraction_mask = (std::uint64_t{1} << fmt.fraction_bits) - 1;
-  const std::uint64_t fraction = bits & fraction_mask;
-  const int field = static_cast<int>((bits >> fmt.fraction_bits) &
-                                     static_cast<std::uint64_t>(fmt.max_biased_exponent()));
-  if (field == fmt.max_biased_exponent()) {
-    // Infinity, or a quiet NaN carrying the fraction as its payload.
-    if (fraction == 0) return infinity(sign);
-    return make_extended(sign, kExtMaxBiased,
-                         kTopBit | (kTopBit >> 1) | (fraction << (63 - fmt.fraction_bits)));
+  const float_fields f = decode({bits, 0}, fmt);
+  if (f.value_class == FloatClass::infinity) return infinity(f.sign);
+  if (is_nan_class(f.value_class)) {
+    return make_extended(f.sign, kExtMaxBiased,
+                         kTopBit | (kTopBit >> 1) | (f.fraction << (63 - fmt.fraction_bits)));
   }
-  // value = integer * 2^power, exactly.
-  const std::uint64_t integer = field == 0 ? fraction : (fraction | (fraction_mask + 1));
-  const int power = (field == 0 ? 1 : field) - fmt.bias - fmt.fraction_bits;
-  if (integer == 0) return signed_zero(sign);
-  const int lz = std::countl_zero(integer);
-  // Every binary32/binary64 value lies well inside the extended normal range.
-  return make_extended(sign, power + 63 - lz + kExtBias, integer << lz);
+  // Every binary16 to binary64 value lies well inside the extended normal range.
+  return exact_extended(f.sign, f.significand, f.scale);
 }
 
 extended mul(extended a, extended b, status& st) noexcept {
@@ -148,22 +138,12 @@ narrow_result narrow(extended v, const binary_format& fmt) noexcept {
 
 narrow_result narrow_binary(std::uint64_t bits, const binary_format& from,
                             const binary_format& to) noexcept {
-  const bool sign = ((bits >> (from.total_bits - 1)) & 1u) != 0;
-  const std::uint64_t fraction_mask = (std::uint64_t{1} << from.fraction_bits) - 1;
-  const std::uint64_t fraction = bits & fraction_mask;
-  const int field = static_cast<int>((bits >> from.fraction_bits) &
-                                     static_cast<std::uint64_t>(from.max_biased_exponent()));
-  ZEMBRA_ASSERT(field != from.max_biased_exponent());
-  if (field != 0) [[likely]] {
-    // The hidden bit moved up to bit 63.
-    const std::uint64_t sig = (fraction | (fraction_mask + 1)) << (63 - from.fraction_bits);
-    return round_pack_binary(sign, field - from.bias, sig, false, to);
-  }
-  if (fraction == 0) return {static_cast<std::uint64_t>(sign) << (to.total_bits - 1), false};
-  // Subnormal: value = fraction * 2^(1 - bias - fraction_bits), normalized.
-  const int lz = std::countl_zero(fraction);
-  return round_pack_binary(sign, 1 - from.bias - from.fraction_bits + 63 - lz, fraction << lz,
-                           false, to);
+  const float_fields f = decode({bits, 0}, from);
+  ZEMBRA_ASSERT(is_finite_class(f.value_class));
+  if (f.significand == 0) return {static_cast<std::uint64_t>(f.sign) << (to.total_bits - 1), false};
+  // Normalized to bit 63: value = (significand << lz) * 2^(scale + 63 - lz - 63).
+  const int lz = std::countl_zero(f.significand);
+  return round_pack_binary(f.sign, f.scale + 63 - lz, f.significand << lz, false, to);
 }
 
 std::uint64_t round_to_uint64(extended v) noexcept {

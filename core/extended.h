@@ -8,10 +8,12 @@
 // CPU, whatever its own long double is.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "contract.h"
-#include "formats.h"
+#include "float_fields.h"
+#include "float_format.h"
 #include "rounding.h"
 #include "uint128.h"
 
@@ -52,7 +54,23 @@ extended round_pack(bool sign, int exponent, u128 sig, bool sticky, status& st) 
 
 // Exact conversions.
 extended from_uint64(std::uint64_t v) noexcept;
-// Widens a binary32 or binary64 encoding; infinities and NaNs keep their kind and sign.
+// significand * 2^scale with the sign, exactly: the value of decoded fields
+// of a finite class (float_fields), whose scale is never below the 80-bit
+// format's subnormal scale and whose value lies inside its range.
+constexpr extended exact_extended(bool sign, std::uint64_t significand, int scale) noexcept {
+  if (significand == 0) return make_extended(sign, 0, 0);
+  const int lz = std::countl_zero(significand);
+  const int biased = scale + 63 - lz + kExtBias;
+  ZEMBRA_ASSERT(biased < kExtMaxBiased);
+  if (biased >= 1) return make_extended(sign, biased, significand << lz);
+  // Below the normal range a unit of the significand is 2^(1 - bias - 63).
+  constexpr int kSubnormalScale = 1 - kExtBias - 63;
+  ZEMBRA_ASSERT(scale >= kSubnormalScale);
+  return make_extended(sign, 0, significand << (scale - kSubnormalScale));
+}
+// Widens an encoding of a format with a hidden integer bit (binary16 to
+// binary64); infinities keep their sign, NaNs become quiet NaNs with the
+// fraction as their payload.
 extended from_binary(std::uint64_t bits, const binary_format& fmt) noexcept;
 
 // Rounded arithmetic on finite operands (checked in Debug builds).

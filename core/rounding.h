@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "contract.h"
-#include "formats.h"
+#include "float_format.h"
 #include "uint128.h"
 
 namespace zembra::ext {

@@ -7,22 +7,6 @@
 
 namespace zembra {
 
-std::string_view FormatName(FloatFormat format) noexcept {
-  switch (format) {
-    case FloatFormat::bits16:
-      return "16";
-    case FloatFormat::bf16:
-      return "bf16";
-    case FloatFormat::bits32:
-      return "32";
-    case FloatFormat::bits64:
-      return "64";
-    case FloatFormat::bits80:
-      return "80";
-  }
-  return "";
-}
-
 char* FormatWideHex(WidePattern pattern, FloatFormat format, char* out) noexcept {
   int digits = WideDigitCount(format);
   if (format == FloatFormat::bits80) {

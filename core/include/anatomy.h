@@ -7,28 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "float_fields.h"
 #include "pattern_width.h"
 #include "wide_pattern.h"
 
 namespace zembra {
-
-enum class FloatClass : std::uint8_t {
-  zero,
-  subnormal,
-  normal,
-  infinity,
-  quiet_nan,
-  signalling_nan,
-  // The 80-bit format only: exponent field 0 with the integer bit set.
-  pseudo_denormal,
-  // The 80-bit format only: the integer bit contradicts a non-zero exponent
-  // field (unnormals, pseudo-infinities, pseudo-NaNs).
-  invalid,
-};
-
-// "zero", "subnormal", "normal", "infinity", "quiet_nan", "signalling_nan",
-// "pseudo_denormal", "invalid".
-std::string_view ClassName(FloatClass value_class) noexcept;
 
 struct Anatomy {
   bool sign = false;

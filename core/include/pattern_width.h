@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "formats.h"
+#include "float_format.h"
 
 namespace zembra {
 
@@ -15,27 +15,25 @@ enum class TPatternWidth : std::uint8_t { pw32, pw64 };
 // high 32 bits are zero.
 using Pattern = std::uint64_t;
 
+// The window's widths as formats of the table.
+constexpr FloatFormat FormatOfWidth(TPatternWidth width) noexcept {
+  return width == TPatternWidth::pw32 ? FloatFormat::bits32 : FloatFormat::bits64;
+}
+
 constexpr int ByteCount(TPatternWidth width) noexcept {
-  return width == TPatternWidth::pw32 ? 4 : 8;
+  return WideByteCount(FormatOfWidth(width));
 }
 
 constexpr int DigitCount(TPatternWidth width) noexcept {
-  return 2 * ByteCount(width);
+  return WideDigitCount(FormatOfWidth(width));
 }
 
-// Length of the memory-order text: two characters a byte, plus one blank
-// between neighbouring bytes when spaced.
 constexpr int MemoryOrderLength(TPatternWidth width, bool spaced) noexcept {
-  return DigitCount(width) + (spaced ? ByteCount(width) - 1 : 0);
+  return WideMemoryOrderLength(FormatOfWidth(width), spaced);
 }
 
-// The widest width's text lengths, for buffers that serve every width.
+// The widest width's hexadecimal length, for buffers that serve both widths.
 inline constexpr int kMaxDigitCount = DigitCount(TPatternWidth::pw64);
-inline constexpr int kMaxMemoryOrderLength = MemoryOrderLength(TPatternWidth::pw64, true);
-
-constexpr const binary_format& FormatOf(TPatternWidth width) noexcept {
-  return width == TPatternWidth::pw32 ? binary32 : binary64;
-}
 
 // Why a text did not convert. The window only needs to know that it failed;
 // the command-line tool tells the user which of these it was.

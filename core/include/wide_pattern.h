@@ -7,60 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "formats.h"
+#include "float_format.h"
 #include "pattern_width.h"
 
 namespace zembra {
-
-enum class FloatFormat : std::uint8_t { bits16, bf16, bits32, bits64, bits80 };
-
-// A pattern of any format. Formats of 64 bits or fewer use the low bits of
-// `lo` and leave the rest zero; the 80-bit format keeps its 64-bit
-// significand (with the explicit integer bit) in `lo` and its sign-and-
-// exponent word in `hi`.
-struct WidePattern {
-  std::uint64_t lo = 0;
-  std::uint16_t hi = 0;
-  friend constexpr bool operator==(const WidePattern&, const WidePattern&) = default;
-};
-
-constexpr const binary_format& FormatTraits(FloatFormat format) noexcept {
-  switch (format) {
-    case FloatFormat::bits16:
-      return binary16;
-    case FloatFormat::bf16:
-      return bfloat16;
-    case FloatFormat::bits32:
-      return binary32;
-    case FloatFormat::bits64:
-      return binary64;
-    case FloatFormat::bits80:
-      return extended80;
-  }
-  return binary64;
-}
-
-constexpr int WideByteCount(FloatFormat format) noexcept {
-  return FormatTraits(format).total_bits / 8;
-}
-constexpr int WideDigitCount(FloatFormat format) noexcept {
-  return 2 * WideByteCount(format);
-}
-constexpr int WideMemoryOrderLength(FloatFormat format, bool spaced) noexcept {
-  return WideDigitCount(format) + (spaced ? WideByteCount(format) - 1 : 0);
-}
-
-// The 80-bit format is the widest.
-inline constexpr int kMaxWideDigitCount = WideDigitCount(FloatFormat::bits80);
-inline constexpr int kMaxWideMemoryOrderLength = WideMemoryOrderLength(FloatFormat::bits80, true);
-
-// The window's widths as formats.
-constexpr FloatFormat FormatOfWidth(TPatternWidth width) noexcept {
-  return width == TPatternWidth::pw32 ? FloatFormat::bits32 : FloatFormat::bits64;
-}
-
-// The name a user gives a format: "16", "bf16", "32", "64", "80".
-std::string_view FormatName(FloatFormat format) noexcept;
 
 // Hexadecimal text of a pattern: WideDigitCount(format) upper-case digits,
 // most significant first, zero-padded. `out` needs room for 20 characters;
