@@ -71,9 +71,9 @@ constexpr float_fields decode(WidePattern pattern, const binary_format& fmt) noe
     f.significand = pattern.lo;
     f.scale = (f.exponent_field == 0 ? 1 : f.exponent_field) - fmt.bias - fmt.fraction_bits;
     if (f.exponent_field == 0) {
-      f.value_class = integer_bit          ? FloatClass::pseudo_denormal
-                      : pattern.lo == 0    ? FloatClass::zero
-                                           : FloatClass::subnormal;
+      f.value_class = integer_bit       ? FloatClass::pseudo_denormal
+                      : pattern.lo == 0 ? FloatClass::zero
+                                        : FloatClass::subnormal;
     } else if (!integer_bit) {
       f.value_class = FloatClass::invalid;
     } else if (f.exponent_field == max_field) {
@@ -88,8 +88,8 @@ constexpr float_fields decode(WidePattern pattern, const binary_format& fmt) noe
   const std::uint64_t bits = pattern.lo & fmt.pattern_mask();
   const std::uint64_t hidden_bit = std::uint64_t{1} << fmt.fraction_bits;
   f.sign = (bits >> (fmt.total_bits - 1)) != 0;
-  f.exponent_field = static_cast<int>((bits >> fmt.fraction_bits) &
-                                      static_cast<std::uint64_t>(max_field));
+  f.exponent_field =
+      static_cast<int>((bits >> fmt.fraction_bits) & static_cast<std::uint64_t>(max_field));
   f.fraction = bits & (hidden_bit - 1);
   f.significand = f.exponent_field == 0 ? f.fraction : f.fraction | hidden_bit;
   f.scale = (f.exponent_field == 0 ? 1 : f.exponent_field) - fmt.bias - fmt.fraction_bits;

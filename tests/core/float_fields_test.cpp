@@ -61,8 +61,7 @@ TEST(Decode, EveryClassAtEveryFormat) {
       {f64, 0, 0xC00FFFFFFFFFFFFF, true, 1024, 0xFFFFFFFFFFFFF, FloatClass::normal,
        0x1FFFFFFFFFFFFF, -51},
       {f64, 0, 0x7FF0000000000000, false, 2047, 0, FloatClass::infinity, 1ull << 52, 972},
-      {f64, 0, 0x7FF8000000000000, false, 2047, 1ull << 51, FloatClass::quiet_nan, 3ull << 51,
-       972},
+      {f64, 0, 0x7FF8000000000000, false, 2047, 1ull << 51, FloatClass::quiet_nan, 3ull << 51, 972},
       {f64, 0, 0xFFF0000000000001, true, 2047, 1, FloatClass::signalling_nan, (1ull << 52) | 1,
        972},
 
@@ -84,8 +83,8 @@ TEST(Decode, EveryClassAtEveryFormat) {
   };
   for (const auto& c : cases) {
     const float_fields f = decode(WidePattern{c.lo, c.hi}, c.format);
-    SCOPED_TRACE(testing::Message() << FormatName(c.format) << " " << std::hex << c.hi << " "
-                                    << c.lo);
+    SCOPED_TRACE(testing::Message()
+                 << FormatName(c.format) << " " << std::hex << c.hi << " " << c.lo);
     EXPECT_EQ(f.sign, c.sign);
     EXPECT_EQ(f.exponent_field, c.field);
     EXPECT_EQ(f.fraction, c.fraction);
@@ -117,11 +116,11 @@ TEST(Decode, FiniteFieldsGiveTheCanonicalExtendedValue) {
     std::uint16_t want_hi;
     std::uint64_t want_lo;
   } cases[] = {
-      {0x8000, 0, 0x8000, 0},                        // -0
-      {0x0000, 0x1234, 0x0000, 0x1234},              // subnormal
-      {0x0000, kTop - 1, 0x0000, kTop - 1},          // largest subnormal
-      {0x0000, kTop | 0x1234, 0x0001, kTop | 0x1234},  // pseudo-denormal
-      {0xC00A, kTop | 7, 0xC00A, kTop | 7},          // normal
+      {0x8000, 0, 0x8000, 0},                                  // -0
+      {0x0000, 0x1234, 0x0000, 0x1234},                        // subnormal
+      {0x0000, kTop - 1, 0x0000, kTop - 1},                    // largest subnormal
+      {0x0000, kTop | 0x1234, 0x0001, kTop | 0x1234},          // pseudo-denormal
+      {0xC00A, kTop | 7, 0xC00A, kTop | 7},                    // normal
       {0x7FFE, ~std::uint64_t{0}, 0x7FFE, ~std::uint64_t{0}},  // largest finite
   };
   for (const auto& c : cases) {

@@ -1,0 +1,202 @@
+#include "roundtrip_search.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "decimal_reader.h"
+#include "digit_strings.h"
+#include "exact_decimal.h"
+#include "wide_pattern.h"
+
+namespace zembra {
+namespace {
+
+// Orders what the program's reader makes of a text against the target
+// pattern; all values positive.
+class reader_probe {
+ public:
+  reader_probe(WidePattern target, FloatFormat format) : target_(target), format_(format) {}
+
+  // -1, 0, 1 as the reading of `text` lies below, at or above the target; a
+  // reading that overflows lies above.
+  int operator()(const std::string& text) const {
+    const WidePatternResult r = DecimalToWidePattern(text, format_);
+    if (!r.ok()) return 1;
+    if (format_ == FloatFormat::bits80 && r.pattern.hi != target_.hi) {
+      return r.pattern.hi < target_.hi ? -1 : 1;
+    }
+    if (r.pattern.lo != target_.lo) return r.pattern.lo < target_.lo ? -1 : 1;
+    return 0;
+  }
+
+ private:
+  WidePattern target_;
+  FloatFormat format_;
+};
+
+// The text of `digits` * 10^exponent typed with `count` significant digits.
+// Zeros at the end of those digits are kept: the reader's steps depend on how
+// many digits it reads, so 2.025482825474430E-79 can read back where
+// 2.02548282547443E-79 does not. A carry past a power of ten (99 + 1) gives
+// more digits than `count`; only those extra zeros are dropped.
+std::string typed_text(std::string_view digits, int exponent, std::size_t count) {
+  while (digits.size() > count && digits.back() == '0') {
+    digits.remove_suffix(1);
+    ++exponent;
+  }
+  return exact::written_form(digits, exponent);
+}
+
+// The texts of n significant digits: the grid of 10^q on which the value's
+// first n digits are `base` and the rest put it `half` below, at or above
+// the middle between base and base + 1. Candidate k is base + k.
+class block_search {
+ public:
+  block_search(value_digits v, int n, const reader_probe& probe)
+      : n_(static_cast<std::size_t>(n)), probe_(probe) {
+    const int top = v.exponent + static_cast<int>(v.digits.size()) - 1;  // place of the first digit
+    q_ = top - n + 1;
+    base_.assign(v.digits.substr(0, std::min(n_, v.digits.size())));
+    base_.append(n_ - base_.size(), '0');
+    half_ = digits::against_half(n_ < v.digits.size() ? v.digits.substr(n_) : std::string_view{});
+  }
+
+  // The nearest text of this length that reads back, if any.
+  std::optional<std::string> run() const {
+    std::string d0, d1;
+    const int g0 = probe_at(0, d0);
+    const int g1 = probe_at(1, d1);
+    if (g0 <= 0 && g1 >= 0) {
+      if (g0 < 0 && g1 > 0) return std::nullopt;
+      return walk_outwards(g0, d0, g1, d1);
+    }
+    return search_one_side(g0 > 0);
+  }
+
+ private:
+  // Candidate k into `d`, and how the reader places its text against the
+  // target: -1, 0, 1.
+  int probe_at(std::int64_t k, std::string& d) const {
+    d = digits::offset(base_, k);
+    if (d.empty()) return -1;  // zero or below reads below any positive target
+    return probe_(typed_text(d, q_, n_));
+  }
+
+  // A text of n significant digits or fewer; fewer happens across a power
+  // of ten, where the text belongs to the next block (99 + 1 is 1E+02).
+  bool eligible(const std::string& d) const {
+    const std::size_t last = d.find_last_not_of('0');
+    return last != std::string::npos && last < n_;
+  }
+
+  std::string text_of(const std::string& d) const { return typed_text(d, q_, n_); }
+
+  // The texts that read back include base or base + 1: walk outwards by
+  // distance from the value, each side until it stops reading back.
+  std::optional<std::string> walk_outwards(int g0, const std::string& d0, int g1,
+                                           const std::string& d1) const {
+    bool below_open = g0 == 0, above_open = g1 == 0;
+    std::int64_t i = 0, j = 0;  // steps taken below (k = -i) and above (k = 1 + j)
+    for (int guard = 0; guard < 64 && (below_open || above_open); ++guard) {
+      bool take_below;
+      if (!below_open) {
+        take_below = false;
+      } else if (!above_open) {
+        take_below = true;
+      } else {
+        // Distances: value - (base - i) = f + i; (base + 1 + j) - value = 1 + j - f.
+        const std::int64_t gap = 1 + j - i;  // compare 2f against it
+        if (gap >= 2) {
+          take_below = true;
+        } else if (gap <= 0) {
+          take_below = false;
+        } else if (half_ != 0) {
+          take_below = half_ < 0;
+        } else {
+          take_below = ((base_.back() - '0') + static_cast<int>(i)) % 2 == 0;
+        }
+      }
+      std::string c;
+      if (take_below) {
+        const int gk = i == 0 ? g0 : probe_at(-i, c);
+        if (i == 0) c = d0;
+        ++i;
+        if (gk != 0) {
+          below_open = false;
+          continue;
+        }
+      } else {
+        const int gk = j == 0 ? g1 : probe_at(1 + j, c);
+        if (j == 0) c = d1;
+        ++j;
+        if (gk != 0) {
+          above_open = false;
+          continue;
+        }
+      }
+      if (eligible(c)) return text_of(c);
+    }
+    return std::nullopt;
+  }
+
+  // All the texts that read back lie on one side of base and base + 1: find
+  // the nearest end of them by doubling steps, then halving; the nearest
+  // eligible one is within the next few further on.
+  std::optional<std::string> search_one_side(bool go_down) const {
+    const std::int64_t start = go_down ? 0 : 1;
+    std::int64_t inside = start;  // still on the wrong side
+    std::int64_t outside = 0;     // first found across
+    int g_out = 0;
+    bool found = false;
+    std::string c;
+    for (std::int64_t s = 1; s <= (std::int64_t{1} << 61); s *= 2) {
+      const std::int64_t k = go_down ? start - s : start + s;
+      const int gk = probe_at(k, c);
+      if (go_down ? gk <= 0 : gk >= 0) {
+        outside = k;
+        g_out = gk;
+        found = true;
+        break;
+      }
+      inside = k;
+      if (c.empty()) break;
+    }
+    if (!found) return std::nullopt;
+    while ((go_down ? inside - outside : outside - inside) > 1) {
+      const std::int64_t mid = inside + (outside - inside) / 2;
+      const int gm = probe_at(mid, c);
+      if (go_down ? gm <= 0 : gm >= 0) {
+        outside = mid;
+        g_out = gm;
+      } else {
+        inside = mid;
+      }
+    }
+    if (g_out != 0) return std::nullopt;
+    for (std::int64_t k = outside, steps = 0; steps < 12; ++steps, k += go_down ? -1 : 1) {
+      if (probe_at(k, c) != 0) break;
+      if (eligible(c)) return text_of(c);
+    }
+    return std::nullopt;
+  }
+
+  std::size_t n_;
+  int q_ = 0;
+  std::string base_;
+  int half_ = 0;  // where the value lies between base and base + 1
+  const reader_probe& probe_;
+};
+
+}  // namespace
+
+std::optional<std::string> shortest_for_reader(value_digits v, WidePattern magnitude,
+                                               FloatFormat format, int max_digits) {
+  const reader_probe probe(magnitude, format);
+  for (int n = 1; n <= max_digits; ++n) {
+    if (auto text = block_search(v, n, probe).run()) return text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zembra
