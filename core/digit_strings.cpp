@@ -1,6 +1,8 @@
 #include "digit_strings.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace zembra::digits {
 
@@ -43,7 +45,6 @@ int compare_numbers(std::string_view a, std::string_view b) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-
 // -1, 0, 1 as the digits `rest` (a fraction 0.rest) are below, at or above
 // one half.
 int against_half(std::string_view rest) {
@@ -53,18 +54,23 @@ int against_half(std::string_view rest) {
 }
 
 // a + k for a small signed k; empty when the result is zero or below.
-std::string offset(const std::string& a, std::int64_t k) {
-  if (k == 0) return a;
+std::size_t offset_into(std::string_view a, std::int64_t k, char* out) {
+  if (k == 0) {
+    std::copy(a.begin(), a.end(), out);
+    return a.size();
+  }
   const bool up = k > 0;
-  const std::uint64_t magnitude =
+  std::uint64_t magnitude =
       up ? static_cast<std::uint64_t>(k) : ~static_cast<std::uint64_t>(k) + 1u;
-  const std::string b = std::to_string(magnitude);
-  std::string r = a.size() >= b.size() ? a : std::string(b.size() - a.size(), '0') + a;
+  // Room for every digit of |k| and for a carry out of the top.
+  const std::size_t width = std::max<std::size_t>(a.size(), kMaxOffsetDigits) + 1;
+  std::fill_n(out, width - a.size(), '0');
+  std::copy(a.begin(), a.end(), out + (width - a.size()));
   int carry = 0;
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    const std::size_t at = r.size() - 1 - i;
-    const int digit_b = i < b.size() ? b[b.size() - 1 - i] - '0' : 0;
-    int v = (r[at] - '0') + (up ? digit_b + carry : -digit_b - carry);
+  for (std::size_t i = width; i-- > 0;) {
+    const int digit_k = static_cast<int>(magnitude % 10);
+    magnitude /= 10;
+    int v = (out[i] - '0') + (up ? digit_k + carry : -digit_k - carry);
     carry = 0;
     if (v >= 10) {
       v -= 10;
@@ -73,13 +79,15 @@ std::string offset(const std::string& a, std::int64_t k) {
       v += 10;
       carry = 1;
     }
-    r[at] = static_cast<char>('0' + v);
+    out[i] = static_cast<char>('0' + v);
+    if (magnitude == 0 && carry == 0) break;
   }
-  if (up && carry != 0) r.insert(r.begin(), '1');
-  if (!up && carry != 0) return {};  // below zero
-  const std::string_view trimmed = without_leading_zeros(r);
-  if (trimmed == "0") return {};
-  return std::string(trimmed);
+  if (carry != 0) return 0;  // below zero
+  const std::string_view r(out, width);
+  const std::size_t first = r.find_first_not_of('0');
+  if (first == std::string_view::npos) return 0;
+  std::memmove(out, out + first, width - first);
+  return width - first;
 }
 
 }  // namespace zembra::digits

@@ -3,6 +3,7 @@
 // anatomy works on the exact expansions in this form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,8 +30,12 @@ inline bool all_zeros(std::string_view a) {
 // one half.
 int against_half(std::string_view rest);
 
-// a + k for a small signed k, without leading zeros; empty when the result
-// is zero or below.
-std::string offset(const std::string& a, std::int64_t k);
+// The digits of |k| at most: 2^63 has 19.
+inline constexpr std::size_t kMaxOffsetDigits = 19;
+
+// a + k into `out`, without leading zeros (a itself when k is 0), and the
+// number of digits; 0 when the result is zero or below. `out` needs room
+// for max(a.size(), kMaxOffsetDigits) + 1 characters. Does not allocate.
+std::size_t offset_into(std::string_view a, std::int64_t k, char* out);
 
 }  // namespace zembra::digits

@@ -2,122 +2,132 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 namespace zembra::exact {
 namespace {
 
-// An unbounded unsigned integer: 32-bit limbs, least significant first, no
-// zero limb at the top (zero has no limbs).
-class big_uint {
- public:
-  big_uint() = default;
-  explicit big_uint(std::uint64_t v) { add_limbs(v); }
+// The expansions are done in base 10^9 from the start, so that writing the
+// digits out is one pass; converting a binary integer of thousands of digits
+// to decimal would cost a division pass for every nine digits.
+constexpr std::uint32_t kLimbBase = 1000000000u;
+constexpr int kLimbDigits = 9;
 
-  static big_uint from_halves(std::uint64_t hi, std::uint64_t lo) {
-    big_uint b;
-    b.limbs_ = {static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(lo >> 32),
-                static_cast<std::uint32_t>(hi), static_cast<std::uint32_t>(hi >> 32)};
-    b.trim();
-    return b;
+// "00" to "99": two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// An unsigned integer in base 10^9: limbs least significant first, no zero
+// limb at the top (zero has no limbs).
+class decimal_uint {
+ public:
+  decimal_uint() = default;
+  explicit decimal_uint(std::uint64_t v) {
+    while (v != 0) {
+      limbs_.push_back(static_cast<std::uint32_t>(v % kLimbBase));
+      v /= kLimbBase;
+    }
   }
 
-  bool is_zero() const { return limbs_.empty(); }
+  std::size_t size() const { return limbs_.size(); }
 
+  // *this *= m. Each step stays below 2^64: a limb times m is below
+  // 10^9 * 2^32, the carry below 2^32.
   void mul_small(std::uint32_t m) {
     std::uint64_t carry = 0;
     for (std::uint32_t& limb : limbs_) {
       const std::uint64_t t = std::uint64_t{limb} * m + carry;
-      limb = static_cast<std::uint32_t>(t);
-      carry = t >> 32;
+      limb = static_cast<std::uint32_t>(t % kLimbBase);
+      carry = t / kLimbBase;
     }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-    trim();
+    while (carry != 0) {
+      limbs_.push_back(static_cast<std::uint32_t>(carry % kLimbBase));
+      carry /= kLimbBase;
+    }
   }
 
-  // *this *= 5^k.
-  void mul_pow5(int k) {
-    constexpr std::uint32_t kPow5_13 = 1220703125u;  // the largest power of five below 2^32
-    for (; k >= 13; k -= 13) mul_small(kPow5_13);
-    std::uint32_t rest = 1;
-    for (; k > 0; --k) rest *= 5;
-    if (rest != 1) mul_small(rest);
-  }
-
-  void shift_left(int bits) {
-    if (is_zero() || bits == 0) return;
-    const auto whole = static_cast<std::size_t>(bits / 32);
-    const int part = bits % 32;
-    if (part != 0) {
-      std::uint32_t carry = 0;
-      for (std::uint32_t& limb : limbs_) {
-        const std::uint32_t next = limb >> (32 - part);
-        limb = (limb << part) | carry;
-        carry = next;
+  // The product; schoolbook, meant for one factor of a few limbs. Each step
+  // stays below 10^18: (10^9 - 1)^2 plus a limb and a carry, both below 10^9.
+  friend decimal_uint operator*(const decimal_uint& a, const decimal_uint& b) {
+    decimal_uint r;
+    if (a.limbs_.empty() || b.limbs_.empty()) return r;
+    const decimal_uint& big = a.size() >= b.size() ? a : b;
+    const decimal_uint& small = a.size() >= b.size() ? b : a;
+    r.limbs_.assign(big.size() + small.size(), 0);
+    for (std::size_t j = 0; j < small.size(); ++j) {
+      const std::uint64_t m = small.limbs_[j];
+      std::uint64_t carry = 0;
+      std::uint32_t* out = r.limbs_.data() + j;
+      for (std::size_t i = 0; i < big.size(); ++i) {
+        const std::uint64_t t = big.limbs_[i] * m + out[i] + carry;
+        out[i] = static_cast<std::uint32_t>(t % kLimbBase);
+        carry = t / kLimbBase;
       }
-      if (carry != 0) limbs_.push_back(carry);
+      out[big.size()] = static_cast<std::uint32_t>(carry);
     }
-    limbs_.insert(limbs_.begin(), whole, 0u);
+    r.trim();
+    return r;
   }
 
-  void add(const big_uint& o) {
+  void add(const decimal_uint& o) {
     if (limbs_.size() < o.limbs_.size()) limbs_.resize(o.limbs_.size(), 0);
-    std::uint64_t carry = 0;
+    std::uint32_t carry = 0;
     for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      const std::uint64_t t =
-          std::uint64_t{limbs_[i]} + (i < o.limbs_.size() ? o.limbs_[i] : 0u) + carry;
-      limbs_[i] = static_cast<std::uint32_t>(t);
-      carry = t >> 32;
+      std::uint32_t t = limbs_[i] + (i < o.limbs_.size() ? o.limbs_[i] : 0u) + carry;
+      carry = t >= kLimbBase ? 1u : 0u;
+      if (carry != 0) t -= kLimbBase;
+      limbs_[i] = t;
+      if (carry == 0 && i >= o.limbs_.size()) break;
     }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    if (carry != 0) limbs_.push_back(carry);
   }
 
   // *this -= o; o must not exceed *this.
-  void sub(const big_uint& o) {
-    std::int64_t borrow = 0;
+  void sub(const decimal_uint& o) {
+    std::uint32_t borrow = 0;
     for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      std::int64_t t = std::int64_t{limbs_[i]} - (i < o.limbs_.size() ? o.limbs_[i] : 0) - borrow;
-      borrow = t < 0 ? 1 : 0;
-      if (t < 0) t += std::int64_t{1} << 32;
-      limbs_[i] = static_cast<std::uint32_t>(t);
+      const std::uint32_t take = (i < o.limbs_.size() ? o.limbs_[i] : 0u) + borrow;
+      if (take == 0 && i >= o.limbs_.size()) break;
+      borrow = limbs_[i] < take ? 1u : 0u;
+      limbs_[i] = limbs_[i] + (borrow != 0 ? kLimbBase : 0u) - take;
     }
     trim();
   }
 
-  // The decimal digits, most significant first; "0" for zero.
-  std::string to_decimal() const {
-    if (is_zero()) return "0";
-    std::vector<std::uint32_t> n = limbs_;
-    std::vector<std::uint32_t> chunks;  // base 10^9, least significant first
-    chunks.reserve(n.size() * 32 / 29 + 1);
-    while (!n.empty()) {
-      std::uint64_t rem = 0;
-      for (std::size_t i = n.size(); i-- > 0;) {
-        const std::uint64_t cur = (rem << 32) | n[i];
-        n[i] = static_cast<std::uint32_t>(cur / 1000000000u);
-        rem = cur % 1000000000u;
+  // The decimal digits, most significant first, left-padded with zeros to
+  // at least `length`; "0" for zero when no length is asked.
+  std::string to_decimal(std::size_t length = 1) const {
+    std::string out;
+    if (limbs_.empty()) return std::string(length == 0 ? 1 : length, '0');
+    std::uint32_t top = limbs_.back();
+    int top_digits = 0;
+    for (std::uint32_t t = top; t != 0; t /= 10) ++top_digits;
+    const std::size_t count =
+        static_cast<std::size_t>(top_digits) + (limbs_.size() - 1) * kLimbDigits;
+    const std::size_t pad = length > count ? length - count : 0;
+    out.assign(pad + count, '0');
+    char* p = out.data() + pad + top_digits;
+    for (char* q = p; top != 0; top /= 10) *--q = static_cast<char>('0' + top % 10);
+    for (std::size_t i = limbs_.size() - 1; i-- > 0;) {
+      // Nine digits: four pairs from the right, then the first alone.
+      std::uint32_t limb = limbs_[i];
+      for (int d = kLimbDigits - 2; d >= 1; d -= 2) {
+        const std::uint32_t pair = 2 * (limb % 100);
+        limb /= 100;
+        p[d] = kDigitPairs[pair];
+        p[d + 1] = kDigitPairs[pair + 1];
       }
-      while (!n.empty() && n.back() == 0) n.pop_back();
-      chunks.push_back(static_cast<std::uint32_t>(rem));
-    }
-    std::string out = std::to_string(chunks.back());
-    for (std::size_t i = chunks.size() - 1; i-- > 0;) {
-      char nine[9];
-      std::uint32_t c = chunks[i];
-      for (int j = 8; j >= 0; --j) {
-        nine[j] = static_cast<char>('0' + c % 10);
-        c /= 10;
-      }
-      out.append(nine, 9);
+      p[0] = static_cast<char>('0' + limb);
+      p += kLimbDigits;
     }
     return out;
   }
 
  private:
-  void add_limbs(std::uint64_t v) {
-    limbs_ = {static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)};
-    trim();
-  }
   void trim() {
     while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
   }
@@ -125,52 +135,150 @@ class big_uint {
   std::vector<std::uint32_t> limbs_;
 };
 
-std::string padded(std::string s, std::size_t length) {
-  if (s.size() < length) s.insert(0, length - s.size(), '0');
-  return s;
+// base^k for a base of 2 or 5, built from cached powers base^(128 j) times
+// one power below base^128 made on the spot: a product by a factor of a
+// few limbs, linear in the size of the result. The cache grows as far as
+// the largest exponent asked for (5^16447 for the smallest 80-bit values)
+// and is shared by every thread.
+class power_cache {
+ public:
+  explicit power_cache(std::uint32_t base) : base_(base) {}
+
+  decimal_uint power(int k) {
+    const decimal_uint& coarse = coarse_power(k / kStride);
+    decimal_uint fine(1);
+    int rest = k % kStride;
+    // The largest powers of 2 and 5 below 2^32: 2^31 and 5^13.
+    const int chunk = base_ == 2 ? 31 : 13;
+    std::uint32_t chunk_power = 1;
+    for (int i = 0; i < chunk; ++i) chunk_power *= base_;
+    for (; rest >= chunk; rest -= chunk) fine.mul_small(chunk_power);
+    std::uint32_t tail = 1;
+    for (; rest > 0; --rest) tail *= base_;
+    fine.mul_small(tail);
+    return coarse * fine;
+  }
+
+ private:
+  static constexpr int kStride = 128;
+
+  // base^(kStride * j); the reference stays valid, as a deque keeps its
+  // elements in place when it grows at the end and none is changed after.
+  const decimal_uint& coarse_power(int j) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (powers_.empty()) {
+      powers_.emplace_back(1);
+      decimal_uint step(1);
+      for (int i = 0; i < kStride; ++i) step.mul_small(base_);
+      step_ = step;
+    }
+    while (powers_.size() <= static_cast<std::size_t>(j)) powers_.push_back(powers_.back() * step_);
+    return powers_[static_cast<std::size_t>(j)];
+  }
+
+  std::uint32_t base_;
+  std::mutex mutex_;
+  std::deque<decimal_uint> powers_;
+  decimal_uint step_;
+};
+
+decimal_uint power_of_two(int k) {
+  static power_cache cache(2);
+  return cache.power(k);
+}
+
+decimal_uint power_of_five(int k) {
+  static power_cache cache(5);
+  return cache.power(k);
+}
+
+// The two layouts of written_form and their lengths, worked out before
+// anything is written.
+struct form_lengths {
+  std::size_t plain;
+  std::size_t scientific;
+};
+
+std::size_t decimal_places(int v) {
+  std::size_t places = 1;
+  for (; v >= 10; v /= 10) ++places;
+  return places;
+}
+
+form_lengths lengths_of(std::size_t n, int exponent) {
+  const auto digits = static_cast<int>(n);
+  form_lengths l{};
+  if (exponent >= 0) {
+    l.plain = n + static_cast<std::size_t>(exponent);
+  } else if (digits + exponent > 0) {
+    l.plain = n + 1;  // the point
+  } else {
+    l.plain = 2 + static_cast<std::size_t>(-(digits + exponent)) + n;  // "0." and zeros
+  }
+  const int adjusted = exponent + digits - 1;
+  const std::size_t places = decimal_places(adjusted < 0 ? -adjusted : adjusted);
+  // A digit, the point and the others, "E", the sign, at least two places.
+  l.scientific = (n > 1 ? n + 1 : 1) + 2 + (places < 2 ? 2 : places);
+  return l;
+}
+
+char* write_plain(std::string_view digits, int exponent, char* out) {
+  const auto n = static_cast<int>(digits.size());
+  if (exponent >= 0) {
+    out = std::copy(digits.begin(), digits.end(), out);
+    return std::fill_n(out, exponent, '0');
+  }
+  if (n + exponent > 0) {
+    const auto point = static_cast<std::size_t>(n + exponent);
+    out = std::copy_n(digits.begin(), point, out);
+    *out++ = '.';
+    return std::copy(digits.begin() + static_cast<std::ptrdiff_t>(point), digits.end(), out);
+  }
+  *out++ = '0';
+  *out++ = '.';
+  out = std::fill_n(out, -(n + exponent), '0');
+  return std::copy(digits.begin(), digits.end(), out);
+}
+
+char* write_scientific(std::string_view digits, int exponent, char* out) {
+  const auto n = static_cast<int>(digits.size());
+  *out++ = digits[0];
+  if (n > 1) {
+    *out++ = '.';
+    out = std::copy(digits.begin() + 1, digits.end(), out);
+  }
+  const int adjusted = exponent + n - 1;
+  *out++ = 'E';
+  *out++ = adjusted < 0 ? '-' : '+';
+  int magnitude = adjusted < 0 ? -adjusted : adjusted;
+  const std::size_t places = decimal_places(magnitude);
+  const std::size_t width = places < 2 ? 2 : places;
+  for (std::size_t i = width; i-- > 0; magnitude /= 10)
+    out[i] = static_cast<char>('0' + magnitude % 10);
+  return out + width;
 }
 
 }  // namespace
 
-decimal expand(std::uint64_t hi, std::uint64_t lo, int binary_exponent) {
-  big_uint n = big_uint::from_halves(hi, lo);
-  if (binary_exponent >= 0) {
-    n.shift_left(binary_exponent);
-    return {n.to_decimal(), 0};
-  }
-  n.mul_pow5(-binary_exponent);
-  return {n.to_decimal(), binary_exponent};
-}
-
 neighbourhood expand_neighbourhood(std::uint64_t m, bool narrow_below, int e) {
   // In units of 2^(e-2): low = 4m - 2 (or 4m - 1), mid = 4m, high = 4m + 2.
+  // A unit is 2^(e-2) as an integer times 10^exponent.
   const int e2 = e - 2;
-  big_uint unit(1);  // 2^(e-2) as an integer times 10^exponent
-  int exponent = 0;
-  if (e2 >= 0) {
-    unit.shift_left(e2);
-  } else {
-    unit.mul_pow5(-e2);
-    exponent = e2;
-  }
-  big_uint mid = unit;
-  mid.mul_small(static_cast<std::uint32_t>(m >> 32));
-  mid.shift_left(32);
-  big_uint low_part = unit;
-  low_part.mul_small(static_cast<std::uint32_t>(m));
-  mid.add(low_part);
-  mid.shift_left(2);
-  big_uint half = unit;  // half a spacing: 2 units
-  half.shift_left(1);
-  big_uint high = mid;
+  const decimal_uint unit = e2 >= 0 ? power_of_two(e2) : power_of_five(-e2);
+  decimal_uint four_m(m);
+  four_m.mul_small(4);
+  const decimal_uint mid = unit * four_m;
+  decimal_uint half = unit;  // half a spacing: 2 units
+  half.mul_small(2);
+  decimal_uint high = mid;
   high.add(half);
-  big_uint low = mid;
+  decimal_uint low = mid;
   low.sub(narrow_below ? unit : half);
   neighbourhood out;
   out.high = high.to_decimal();
-  out.mid = padded(mid.to_decimal(), out.high.size());
-  out.low = padded(low.to_decimal(), out.high.size());
-  out.exponent = exponent;
+  out.mid = mid.to_decimal(out.high.size());
+  out.low = low.to_decimal(out.high.size());
+  out.exponent = e2 >= 0 ? 0 : e2;
   return out;
 }
 
@@ -212,35 +320,23 @@ std::string shortest_form(std::string_view digits, int exponent, std::string_vie
 }
 
 std::string written_form(std::string_view digits, int exponent, std::string_view integer_digits) {
-  const auto n = static_cast<int>(digits.size());
-  std::string plain;
-  if (exponent >= 0) {
-    plain.assign(digits);
-    plain.append(static_cast<std::size_t>(exponent), '0');
-  } else if (n + exponent > 0) {
-    const auto point = static_cast<std::size_t>(n + exponent);
-    plain.assign(digits.substr(0, point));
-    plain += '.';
-    plain.append(digits.substr(point));
-  } else {
-    plain = "0.";
-    plain.append(static_cast<std::size_t>(-(n + exponent)), '0');
-    plain.append(digits);
+  const form_lengths lengths = lengths_of(digits.size(), exponent);
+  std::string out;
+  if (lengths.plain > lengths.scientific) {
+    out.resize(lengths.scientific);
+    write_scientific(digits, exponent, out.data());
+    return out;
   }
-  std::string sci(1, digits[0]);
-  if (n > 1) {
-    sci += '.';
-    sci.append(digits.substr(1));
-  }
-  const int adjusted = exponent + n - 1;
-  sci += 'E';
-  sci += adjusted < 0 ? '-' : '+';
-  const int magnitude = adjusted < 0 ? -adjusted : adjusted;
-  if (magnitude < 10) sci += '0';
-  sci += std::to_string(magnitude);
-  if (plain.size() > sci.size()) return sci;
-  if (exponent > 0 && integer_digits.size() == plain.size()) return std::string(integer_digits);
-  return plain;
+  if (exponent > 0 && integer_digits.size() == lengths.plain) return std::string(integer_digits);
+  out.resize(lengths.plain);
+  write_plain(digits, exponent, out.data());
+  return out;
+}
+
+char* write_written_form(std::string_view digits, int exponent, char* out) noexcept {
+  const form_lengths lengths = lengths_of(digits.size(), exponent);
+  return lengths.plain > lengths.scientific ? write_scientific(digits, exponent, out)
+                                            : write_plain(digits, exponent, out);
 }
 
 }  // namespace zembra::exact

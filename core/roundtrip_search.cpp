@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contract.h"
 #include "decimal_reader.h"
 #include "digit_strings.h"
 #include "exact_decimal.h"
@@ -20,7 +21,7 @@ class reader_probe {
 
   // -1, 0, 1 as the reading of `text` lies below, at or above the target; a
   // reading that overflows lies above.
-  int operator()(const std::string& text) const {
+  int operator()(std::string_view text) const {
     const WidePatternResult r = DecimalToWidePattern(text, format_);
     if (!r.ok()) return 1;
     if (format_ == FloatFormat::bits80 && r.pattern.hi != target_.hi) {
@@ -35,17 +36,32 @@ class reader_probe {
   FloatFormat format_;
 };
 
-// The text of `digits` * 10^exponent typed with `count` significant digits.
-// Zeros at the end of those digits are kept: the reader's steps depend on how
-// many digits it reads, so 2.025482825474430E-79 can read back where
-// 2.02548282547443E-79 does not. A carry past a power of ten (99 + 1) gives
-// more digits than `count`; only those extra zeros are dropped.
-std::string typed_text(std::string_view digits, int exponent, std::size_t count) {
+// Significant digits of a candidate at most: the longest search and the
+// carry past a power of ten, with room for offset_into.
+constexpr std::size_t kCandidateRoom = 64;
+// The typed text of a candidate: its digits and eight characters more.
+constexpr std::size_t kTextRoom = kCandidateRoom + 8;
+
+// A candidate text's digits, kept on the stack: the search asks the reader
+// about dozens of them for every pattern.
+struct candidate {
+  char digits[kCandidateRoom];
+  std::size_t size = 0;  // 0: the candidate is zero or below
+  std::string_view view() const { return {digits, size}; }
+};
+
+// The text of `digits` * 10^exponent typed with `count` significant digits,
+// into `out` (kTextRoom characters); returns one past the last. Zeros at the
+// end of those digits are kept: the reader's steps depend on how many digits
+// it reads, so 2.025482825474430E-79 can read back where 2.02548282547443E-79
+// does not. A carry past a power of ten (99 + 1) gives more digits than
+// `count`; only those extra zeros are dropped.
+char* typed_text(std::string_view digits, int exponent, std::size_t count, char* out) {
   while (digits.size() > count && digits.back() == '0') {
     digits.remove_suffix(1);
     ++exponent;
   }
-  return exact::written_form(digits, exponent);
+  return exact::write_written_form(digits, exponent, out);
 }
 
 // The texts of n significant digits: the grid of 10^q on which the value's
@@ -64,7 +80,7 @@ class block_search {
 
   // The nearest text of this length that reads back, if any.
   std::optional<std::string> run() const {
-    std::string d0, d1;
+    candidate d0, d1;
     const int g0 = probe_at(0, d0);
     const int g1 = probe_at(1, d1);
     if (g0 <= 0 && g1 >= 0) {
@@ -77,25 +93,30 @@ class block_search {
  private:
   // Candidate k into `d`, and how the reader places its text against the
   // target: -1, 0, 1.
-  int probe_at(std::int64_t k, std::string& d) const {
-    d = digits::offset(base_, k);
-    if (d.empty()) return -1;  // zero or below reads below any positive target
-    return probe_(typed_text(d, q_, n_));
+  int probe_at(std::int64_t k, candidate& d) const {
+    d.size = digits::offset_into(base_, k, d.digits);
+    if (d.size == 0) return -1;  // zero or below reads below any positive target
+    char text[kTextRoom];
+    const char* end = typed_text(d.view(), q_, n_, text);
+    return probe_(std::string_view(text, static_cast<std::size_t>(end - text)));
   }
 
   // A text of n significant digits or fewer; fewer happens across a power
   // of ten, where the text belongs to the next block (99 + 1 is 1E+02).
-  bool eligible(const std::string& d) const {
-    const std::size_t last = d.find_last_not_of('0');
-    return last != std::string::npos && last < n_;
+  bool eligible(const candidate& d) const {
+    const std::size_t last = d.view().find_last_not_of('0');
+    return last != std::string_view::npos && last < n_;
   }
 
-  std::string text_of(const std::string& d) const { return typed_text(d, q_, n_); }
+  std::string text_of(const candidate& d) const {
+    char text[kTextRoom];
+    return std::string(text, typed_text(d.view(), q_, n_, text));
+  }
 
   // The texts that read back include base or base + 1: walk outwards by
   // distance from the value, each side until it stops reading back.
-  std::optional<std::string> walk_outwards(int g0, const std::string& d0, int g1,
-                                           const std::string& d1) const {
+  std::optional<std::string> walk_outwards(int g0, const candidate& d0, int g1,
+                                           const candidate& d1) const {
     bool below_open = g0 == 0, above_open = g1 == 0;
     std::int64_t i = 0, j = 0;  // steps taken below (k = -i) and above (k = 1 + j)
     for (int guard = 0; guard < 64 && (below_open || above_open); ++guard) {
@@ -117,7 +138,7 @@ class block_search {
           take_below = ((base_.back() - '0') + static_cast<int>(i)) % 2 == 0;
         }
       }
-      std::string c;
+      candidate c;
       if (take_below) {
         const int gk = i == 0 ? g0 : probe_at(-i, c);
         if (i == 0) c = d0;
@@ -149,7 +170,7 @@ class block_search {
     std::int64_t outside = 0;     // first found across
     int g_out = 0;
     bool found = false;
-    std::string c;
+    candidate c;
     for (std::int64_t s = 1; s <= (std::int64_t{1} << 61); s *= 2) {
       const std::int64_t k = go_down ? start - s : start + s;
       const int gk = probe_at(k, c);
@@ -160,7 +181,7 @@ class block_search {
         break;
       }
       inside = k;
-      if (c.empty()) break;
+      if (c.size == 0) break;
     }
     if (!found) return std::nullopt;
     while ((go_down ? inside - outside : outside - inside) > 1) {
@@ -192,6 +213,9 @@ class block_search {
 
 std::optional<std::string> shortest_for_reader(value_digits v, WidePattern magnitude,
                                                FloatFormat format, int max_digits) {
+  ZEMBRA_ASSERT(max_digits > 0 &&
+                static_cast<std::size_t>(max_digits) + 1 + digits::kMaxOffsetDigits <=
+                    kCandidateRoom);
   const reader_probe probe(magnitude, format);
   for (int n = 1; n <= max_digits; ++n) {
     if (auto text = block_search(v, n, probe).run()) return text;

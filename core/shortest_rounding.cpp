@@ -32,7 +32,7 @@ decimal shortest_between(const neighbourhood& n, bool inclusive) {
     if (digits::compare_numbers(r, a) < 0) r = a;
     if (digits::compare_numbers(r, b) > 0) r = b;
     decimal out{std::string(digits::without_leading_zeros(r)),
-                       n.exponent + static_cast<int>(len - t)};
+                n.exponent + static_cast<int>(len - t)};
     while (out.digits.size() > 1 && out.digits.back() == '0') {
       out.digits.pop_back();
       ++out.exponent;

@@ -4,7 +4,9 @@
 // Every binary value n * 2^e has a finite decimal expansion: for e >= 0 it is
 // the integer n * 2^e, for e < 0 it is n * 5^-e * 10^e. The expansion of the
 // smallest 80-bit subnormal has about 11,500 significant digits, so the
-// arithmetic is on unbounded integers (a vector of 32-bit limbs).
+// arithmetic is on unbounded integers, held in base 10^9 so that the digits
+// come out in one pass, with cached powers of two and five so that every
+// step is linear in the number of digits.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +21,6 @@ struct decimal {
   std::string digits;
   int exponent = 0;
 };
-
-// The expansion of (hi * 2^64 + lo) * 2^binary_exponent, exactly; when
-// binary_exponent < 0 the exponent is binary_exponent and the digits carry
-// whatever trailing zeros the product has.
-decimal expand(std::uint64_t hi, std::uint64_t lo, int binary_exponent);
 
 // The value m * 2^e with the two midpoints to its neighbours, expanded to one
 // decimal exponent (one power of five serves all three): low is
@@ -57,5 +54,9 @@ std::string shortest_form(std::string_view digits, int exponent,
 // digits it is given.
 std::string written_form(std::string_view digits, int exponent,
                          std::string_view integer_digits = {});
+// The same without integer digits into `out`, which needs room for
+// digits.size() + 8 characters (the written form is never longer than the
+// scientific one); returns one past the last. Does not throw or allocate.
+char* write_written_form(std::string_view digits, int exponent, char* out) noexcept;
 
 }  // namespace zembra::exact
