@@ -1,6 +1,7 @@
 #include "anatomy_keys.h"
 
 #include "escape.h"
+#include "hex_text.h"
 #include "json_text.h"
 
 namespace zembra::cli {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "float_format.h"
 #include "output.h"
 #include "pattern_width.h"
 #include "utf8.h"
-#include "wide_pattern.h"
 
 namespace zembra::cli {
 

@@ -4,15 +4,12 @@
 
 #include "anatomy_keys.h"
 #include "escape.h"
+#include "hex_digits.h"
 #include "zembra/version.h"
 
 namespace zembra::cli {
 namespace {
 constexpr std::size_t kQuotedLimit = 64;
-
-constexpr bool is_hex_digit(std::uint32_t c) noexcept {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
 
 std::string described(std::uint32_t c, bool byte) {
   char buffer[24];
@@ -74,7 +71,7 @@ std::string wrapped(std::string_view text, std::size_t width, std::string_view i
 }  // namespace
 
 bool TextTally::bad(std::uint32_t c) const noexcept {
-  return !is_hex_digit(c) && !(blanks_allowed_ && c == ' ');
+  return !(c < 0x80 && is_hex_digit(static_cast<char>(c))) && !(blanks_allowed_ && c == ' ');
 }
 
 void TextTally::Feed(std::string_view piece) noexcept {

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "field_model.h"
+#include "float_format.h"
 #include "pattern_width.h"
 #include "utf8.h"
-#include "wide_pattern.h"
 
 namespace zembra::cli {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "field_model.h"
+#include "float_format.h"
 #include "pattern_width.h"
-#include "wide_pattern.h"
 
 namespace zembra::cli {
 

@@ -41,7 +41,7 @@ const char* read_wide_digits(const char* p, const char* end, mantissa_accumulato
     if (digit != 0 && e - 63 < 5) {
       // M = sig * 2^(e - 63) is an integer below 2^68.
       const ext::u128 sum =
-          ext::add(ext::shift_left(ext::u128{0, sig}, e - 63), ext::u128{0, digit});
+          ext::add_u128(ext::shift_left(ext::u128{0, sig}, e - 63), ext::u128{0, digit});
       e = 63;  // the sum's unit is 2^0
       sig = ext::round_to_64_bits(sum, e);
     }

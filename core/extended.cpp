@@ -108,7 +108,7 @@ extended div(extended a, extended b, status& st) noexcept {
     extra = (extra << 1) | (bit ? 1u : 0u);
   }
   const u128 q{high ? 1u : 0u, d.quotient};
-  const u128 sig = add(shift_left(q, 2), u128{0, extra});
+  const u128 sig = add_u128(shift_left(q, 2), u128{0, extra});
   // x / y = (4q + extra) * 2^(ex - ey - 66).
   return round_pack(sign, x.exponent - y.exponent + kExtBias + 61, sig, r != 0, st);
 }
@@ -126,7 +126,7 @@ extended add(extended a, extended b, status& st) noexcept {
   bool sticky = false;
   const u128 big{x.significand >> 1, x.significand << 63};
   const u128 small = shift_right_jam(u128{y.significand, 0}, 1 + (x.exponent - y.exponent), sticky);
-  return round_pack(x.sign, x.exponent + 1, ext::add(big, small), sticky, st);
+  return round_pack(x.sign, x.exponent + 1, add_u128(big, small), sticky, st);
 }
 
 narrow_result narrow(extended v, const binary_format& fmt) noexcept {

@@ -5,34 +5,51 @@
 namespace zembra {
 
 char* FormatPatternHex(Pattern pattern, TPatternWidth width, char* out) noexcept {
-  const int digits = DigitCount(width);
-  for (int i = digits - 1; i >= 0; --i) {
-    out[i] = kHexDigits[pattern & 0xF];
-    pattern >>= 4;
-  }
-  return out + digits;
+  return FormatWideHex(WidePattern{pattern, 0}, FormatOfWidth(width), out);
 }
 
 std::string FormatPatternHex(Pattern pattern, TPatternWidth width) {
-  std::string text(static_cast<std::size_t>(DigitCount(width)), '0');
-  FormatPatternHex(pattern, width, text.data());
-  return text;
+  return FormatWideHex(WidePattern{pattern, 0}, FormatOfWidth(width));
 }
 
 PatternResult ParseHexPattern(std::string_view text, TPatternWidth width) noexcept {
-  if (text.size() != static_cast<std::size_t>(DigitCount(width))) {
-    return {0, ConvertError::wrong_length};
+  const WidePatternResult r = ParseWideHex(text, FormatOfWidth(width));
+  return {r.pattern.lo, r.error};
+}
+
+char* FormatWideHex(WidePattern pattern, FloatFormat format, char* out) noexcept {
+  int digits = WideDigitCount(format);
+  if (format == FloatFormat::bits80) {
+    for (int shift = 12; shift >= 0; shift -= 4) *out++ = kHexDigits[(pattern.hi >> shift) & 0xFu];
+    digits = 16;
   }
-  // Reading the 64-bit text as eight two-digit groups, most significant
-  // first, and the 32-bit text as one number give the same value: the
-  // digits taken most significant first.
-  Pattern pattern = 0;
-  for (const char c : text) {
-    const int v = hex_value(c);
-    if (v < 0) return {0, ConvertError::not_hex_digit};
-    pattern = (pattern << 4) | static_cast<Pattern>(v);
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+    *out++ = kHexDigits[(pattern.lo >> shift) & 0xFu];
   }
-  return {pattern, ConvertError::none};
+  return out;
+}
+
+std::string FormatWideHex(WidePattern pattern, FloatFormat format) {
+  char buffer[kMaxWideDigitCount];
+  return std::string(buffer, FormatWideHex(pattern, format, buffer));
+}
+
+WidePatternResult ParseWideHex(std::string_view text, FloatFormat format) noexcept {
+  if (text.size() != static_cast<std::size_t>(WideDigitCount(format))) {
+    return {{}, ConvertError::wrong_length};
+  }
+  WidePattern p;
+  const std::size_t low_start = format == FloatFormat::bits80 ? 4 : 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int v = hex_value(text[i]);
+    if (v < 0) return {{}, ConvertError::not_hex_digit};
+    if (i < low_start) {
+      p.hi = static_cast<std::uint16_t>((p.hi << 4) | v);
+    } else {
+      p.lo = (p.lo << 4) | static_cast<std::uint64_t>(v);
+    }
+  }
+  return {p, ConvertError::none};
 }
 
 }  // namespace zembra

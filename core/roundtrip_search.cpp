@@ -8,7 +8,6 @@
 #include "decimal_reader.h"
 #include "digit_strings.h"
 #include "exact_decimal.h"
-#include "wide_pattern.h"
 
 namespace zembra {
 namespace {

@@ -46,17 +46,11 @@ constexpr u128 mul_64x64(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
-constexpr u128 add(u128 a, u128 b) {
+// The 128-bit integer sum, modulo 2^128 (the extended format's rounded
+// addition is ext::add in extended.h).
+constexpr u128 add_u128(u128 a, u128 b) {
   const std::uint64_t lo = a.lo + b.lo;
   return {a.hi + b.hi + (lo < a.lo ? 1u : 0u), lo};
-}
-
-constexpr u128 sub(u128 a, u128 b) {
-  return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo};
-}
-
-constexpr bool less(u128 a, u128 b) {
-  return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
 }
 
 constexpr int leading_zeros(u128 v) {
@@ -153,7 +147,7 @@ constexpr std::uint64_t reciprocal(std::uint64_t d) {
 constexpr divmod64_result divmod_preinv(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
                                         std::uint64_t v) {
   ZEMBRA_ASSERT(hi < d && (d >> 63) != 0);
-  u128 q = add(mul_64x64(v, hi), u128{hi, lo});
+  u128 q = add_u128(mul_64x64(v, hi), u128{hi, lo});
   std::uint64_t q1 = q.hi + 1;
   std::uint64_t r = lo - q1 * d;
   if (r > q.lo) {

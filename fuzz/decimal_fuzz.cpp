@@ -12,7 +12,6 @@
 #include "decimal_writer.h"
 #include "fuzz_check.h"
 #include "hex_text.h"
-#include "wide_pattern.h"
 
 using namespace zembra;
 

@@ -1,15 +1,9 @@
 #include "profile_bool.h"
 
+#include "hex_digits.h"
+
 namespace zembra {
 namespace {
-
-// Value of one hexadecimal digit of either case, or -1.
-constexpr int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 constexpr bool is_decimal_digit(char c) noexcept {
   return c >= '0' && c <= '9';

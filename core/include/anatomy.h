@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "float_fields.h"
+#include "float_format.h"
 #include "pattern_width.h"
-#include "wide_pattern.h"
 
 namespace zembra {
 

@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "float_format.h"
 #include "pattern_width.h"
 
 namespace zembra {
@@ -30,5 +31,15 @@ namespace zembra {
 // Linear in the length of the text. Does not throw or allocate.
 PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
                                char decimal_separator = '.') noexcept;
+
+// Decimal text to pattern for every format. The text is read by the same
+// extended steps as DecimalToPattern (ReadDecimalExtended). binary32 and
+// binary64 give exactly what DecimalToPattern gives. At 80 bits the pattern
+// is the extended value itself. binary16 and bfloat16 round the extended
+// value once, to nearest with ties to even; a value that becomes infinite
+// there fails with too_large, as at the other widths. Does not throw or
+// allocate.
+WidePatternResult DecimalToWidePattern(std::string_view text, FloatFormat format,
+                                       char decimal_separator = '.') noexcept;
 
 }  // namespace zembra

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "float_format.h"
 #include "pattern_width.h"
-#include "wide_pattern.h"
 
 namespace zembra {
 

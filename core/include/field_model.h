@@ -21,9 +21,11 @@
 #include <string>
 #include <string_view>
 
+#include "decimal_reader.h"
 #include "decimal_writer.h"
+#include "float_format.h"
+#include "hex_text.h"
 #include "pattern_width.h"
-#include "wide_pattern.h"
 
 namespace zembra {
 

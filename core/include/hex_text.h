@@ -1,10 +1,12 @@
-// The hexadecimal text of a bit pattern: exactly 8 (pw32) or 16 (pw64)
-// digits, most significant first, upper case, zero-padded, nothing else.
+// The hexadecimal text of a bit pattern: exactly the format's digits (8 for
+// pw32, 16 for pw64; 4 and 20 for the 16-bit and 80-bit formats), most
+// significant first, upper case, zero-padded, nothing else.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "float_format.h"
 #include "pattern_width.h"
 
 namespace zembra {
@@ -20,5 +22,16 @@ std::string FormatPatternHex(Pattern pattern, TPatternWidth width);
 // is skipped or trimmed. Fails with wrong_length for any other length, else
 // with not_hex_digit for any other character. Does not throw or allocate.
 PatternResult ParseHexPattern(std::string_view text, TPatternWidth width) noexcept;
+
+// The same for every format: WideDigitCount(format) digits. `out` needs
+// room for kMaxWideDigitCount characters; returns one past the last. Does
+// not throw or allocate.
+char* FormatWideHex(WidePattern pattern, FloatFormat format, char* out) noexcept;
+std::string FormatWideHex(WidePattern pattern, FloatFormat format);
+
+// Reads exactly WideDigitCount(format) hexadecimal digits of either case,
+// nothing skipped. Fails with wrong_length or not_hex_digit as
+// ParseHexPattern does. Does not throw or allocate.
+WidePatternResult ParseWideHex(std::string_view text, FloatFormat format) noexcept;
 
 }  // namespace zembra

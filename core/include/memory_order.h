@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "float_format.h"
 #include "pattern_width.h"
-#include "wide_pattern.h"
 
 namespace zembra {
 

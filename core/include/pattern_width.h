@@ -54,4 +54,12 @@ struct PatternResult {
   constexpr explicit operator bool() const noexcept { return ok(); }
 };
 
+// A pattern of any format, or the reason there is none.
+struct WidePatternResult {
+  WidePattern pattern{};
+  ConvertError error = ConvertError::none;
+  constexpr bool ok() const noexcept { return error == ConvertError::none; }
+  constexpr explicit operator bool() const noexcept { return ok(); }
+};
+
 }  // namespace zembra

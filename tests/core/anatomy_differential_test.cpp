@@ -31,6 +31,7 @@
 
 #include "anatomy.h"
 #include "decimal_reader.h"
+#include "hex_text.h"
 #include "reference_inputs.h"
 
 namespace zembra {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "hex_text.h"
+
 namespace zembra {
 namespace {
 

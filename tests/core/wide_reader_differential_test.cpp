@@ -13,11 +13,12 @@
 #include <random>
 #include <string>
 
+#include "decimal_reader.h"
 #include "decimal_writer.h"
+#include "hex_text.h"
 #include "reference_inputs.h"
 #include "reference_mpfr.h"
 #include "reference_x87.h"
-#include "wide_pattern.h"
 
 namespace zembra::ref {
 namespace {

@@ -1,46 +1,9 @@
-#include "wide_pattern.h"
-
+// The reader's extended value rounded to each format the program knows.
 #include "decimal_reader.h"
 #include "extended.h"
-#include "hex_digits.h"
 #include "read_extended.h"
 
 namespace zembra {
-
-char* FormatWideHex(WidePattern pattern, FloatFormat format, char* out) noexcept {
-  int digits = WideDigitCount(format);
-  if (format == FloatFormat::bits80) {
-    for (int shift = 12; shift >= 0; shift -= 4) *out++ = kHexDigits[(pattern.hi >> shift) & 0xFu];
-    digits = 16;
-  }
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-    *out++ = kHexDigits[(pattern.lo >> shift) & 0xFu];
-  }
-  return out;
-}
-
-std::string FormatWideHex(WidePattern pattern, FloatFormat format) {
-  char buffer[kMaxWideDigitCount];
-  return std::string(buffer, FormatWideHex(pattern, format, buffer));
-}
-
-WidePatternResult ParseWideHex(std::string_view text, FloatFormat format) noexcept {
-  if (text.size() != static_cast<std::size_t>(WideDigitCount(format))) {
-    return {{}, ConvertError::wrong_length};
-  }
-  WidePattern p;
-  const std::size_t low_start = format == FloatFormat::bits80 ? 4 : 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int v = hex_value(text[i]);
-    if (v < 0) return {{}, ConvertError::not_hex_digit};
-    if (i < low_start) {
-      p.hi = static_cast<std::uint16_t>((p.hi << 4) | v);
-    } else {
-      p.lo = (p.lo << 4) | static_cast<std::uint64_t>(v);
-    }
-  }
-  return {p, ConvertError::none};
-}
 
 WidePatternResult DecimalToWidePattern(std::string_view text, FloatFormat format,
                                        char decimal_separator) noexcept {
