@@ -187,7 +187,7 @@ inline constexpr std::uint64_t kQuickStepWindow = 4;
 //     X keeps 2^63 and rounds down: the same again.
 ZEMBRA_FORCE_INLINE normal_value quick_step(normal_value v, const step_factor& f) noexcept {
   const ext::u128 low = ext::mul_64x64(v.sig, f.factor.lo);
-  const ext::u128 top = ext::add(ext::mul_64x64(v.sig, f.factor.hi), ext::u128{0, low.hi});
+  const ext::u128 top = ext::add_u128(ext::mul_64x64(v.sig, f.factor.hi), ext::u128{0, low.hi});
   // The shift of one bit when the top bit is clear, without a branch.
   const std::uint64_t shift = (top.hi >> 63) ^ 1u;
   const std::uint64_t kept = (top.hi << shift) | ((top.lo >> 63) & shift);
