@@ -55,14 +55,17 @@ QT_QPA_PLATFORM=offscreen "$bin/zembra-growth-bench" 2>&1 | grep -v '^QStandardP
 
 echo
 echo "== Large clipboard texts through the window (offscreen; one process a run)"
-# Ctrl+V of a memory dump into 10進数 and its reversed paste into 16進数; last,
-# one long decimal number, every digit of which the conversion reads.
+# Ctrl+V of a memory dump into 10進数 and its reversed paste into 16進数; then
+# one long decimal number, every digit of which the conversion reads, and a
+# key typed at its end.
 for size in 1024 1048576 10485760 67108864; do
   for road in decimal reversed; do
     QT_QPA_PLATFORM=offscreen "$bin/zembra-paste-bench" "$road" "$size" 2>&1 | grep -v '^QStandardPaths'
   done
 done
-QT_QPA_PLATFORM=offscreen "$bin/zembra-paste-bench" number 67108864 2>&1 | grep -v '^QStandardPaths'
+for size in 10485760 67108864; do
+  QT_QPA_PLATFORM=offscreen "$bin/zembra-paste-bench" number "$size" 2>&1 | grep -v '^QStandardPaths'
+done
 echo "(goals: a key within 16 ms and the paste within 1 s at 64 MiB, idle 0 %, peak growth at most 4 x text)"
 
 echo

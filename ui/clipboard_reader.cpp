@@ -1,5 +1,7 @@
 #include "clipboard_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -61,14 +63,21 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
                                  "text/plain",
                                  "text/plain;charset=utf-8",
                                  "INCR",
-                                 "ZEMBRA_CLIPBOARD_TEXT"};
+                                 "ZEMBRA_CLIPBOARD_TEXT",
+                                 "XdndSelection",
+                                 "XdndDrop",
+                                 "XdndLeave",
+                                 "XdndFinished",
+                                 "XdndActionCopy"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i) {
       cookies[i] =
           xcb_intern_atom(connection_, 0, static_cast<uint16_t>(qstrlen(names[i])), names[i]);
     }
-    xcb_atom_t* const atoms[] = {&clipboard_,  &targets_,      &utf8_, &string_,  &text_,
-                                 &text_plain_, &text_plain_8_, &incr_, &property_};
+    xcb_atom_t* const atoms[] = {&clipboard_,     &targets_,        &utf8_,         &string_,
+                                 &text_,          &text_plain_,     &text_plain_8_, &incr_,
+                                 &property_,      &xdnd_selection_, &xdnd_drop_,    &xdnd_leave_,
+                                 &xdnd_finished_, &xdnd_copy_};
     for (std::size_t i = 0; i < std::size(names); ++i) {
       xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookies[i], nullptr);
       *atoms[i] = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -102,6 +111,20 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
     Start(clipboard_, targets_, nullptr, {});
   }
 
+  void SetDropTarget(QObject* field, xcb_window_t window,
+                     std::function<void(const QString&)> deliver) {
+    drop_field_ = field;
+    drop_window_ = window;
+    drop_deliver_ = std::move(deliver);
+  }
+
+  void ClearDropTarget(const QObject* field) {
+    if (drop_field_ != field) return;
+    drop_field_ = nullptr;
+    drop_window_ = XCB_NONE;
+    drop_deliver_ = {};
+  }
+
   void Read(QClipboard::Mode mode, QObject* context, std::function<void(const QString&)> deliver) {
     const xcb_atom_t selection =
         mode == QClipboard::Selection ? xcb_atom_t{XCB_ATOM_PRIMARY} : clipboard_;
@@ -132,6 +155,10 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
         Answered(it, notify->property);
         return true;
       }
+      case XCB_CLIENT_MESSAGE: {
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        return client->type == xdnd_drop_ && client->format == 32 && Dropped(*client);
+      }
       case XCB_PROPERTY_NOTIFY: {
         const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
         const auto it = Find(notify->window);
@@ -158,6 +185,10 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
     QPointer<QObject> context;
     std::function<void(const QString&)> deliver;  // empty for the probe
     QTimer* deadline = nullptr;                   // a child of the reader
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    // For a drop: the drag's source and the window it was dropped on.
+    xcb_window_t drag_source = XCB_NONE;
+    xcb_window_t drop_window = XCB_NONE;
   };
   using Requests = std::list<Request>;
 
@@ -177,9 +208,57 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
     }
   }
 
-  void Start(xcb_atom_t selection, xcb_atom_t target, QObject* context,
-             std::function<void(const QString&)> deliver) {
+  // A drop from another program on the field the drag was last accepted by:
+  // its text is asked for like the clipboard's, and the toolkit, which would
+  // fetch it and wait, is told the drag has left instead.
+  bool Dropped(const xcb_client_message_event_t& drop) {
+    const xcb_window_t source = drop.data.data32[0];
+    if (drop_field_.isNull() || !drop_deliver_ || drop.window != drop_window_ ||
+        FromThisProgram(source)) {
+      return false;
+    }
+    Request& request =
+        Start(xdnd_selection_, utf8_, drop_field_, std::move(drop_deliver_), drop.data.data32[2]);
+    request.drag_source = source;
+    request.drop_window = drop.window;
+    ClearDropTarget(drop_field_);
+    SendXdnd(drop.window, xdnd_leave_, {source, 0, 0});
+    return true;
+  }
+
+  bool FromThisProgram(xcb_window_t window) const {
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(), [window](const QWindow* own) {
+      return own->handle() != nullptr && own->winId() == window;
+    });
+  }
+
+  // A drag-and-drop message to `window`, as its protocol has them.
+  void SendXdnd(xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 3> data) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+  }
+
+  // Tells a drop's source that the drop is over, and whether its text was
+  // taken.
+  void DropFinished(const Request& request, bool taken) {
+    if (request.drag_source == XCB_NONE) return;
+    SendXdnd(request.drag_source, xdnd_finished_,
+             {request.drop_window, taken ? 1u : 0u, taken ? xdnd_copy_ : xcb_atom_t{XCB_NONE}});
+  }
+
+  Request& Start(xcb_atom_t selection, xcb_atom_t target, QObject* context,
+                 std::function<void(const QString&)> deliver,
+                 xcb_timestamp_t time = XCB_CURRENT_TIME) {
     Request& request = requests_.emplace_back();
+    request.time = time;
     request.window = xcb_generate_id(connection_);
     request.selection = selection;
     request.target = target;
@@ -198,11 +277,12 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
       if (it != requests_.end()) Failed(it);
     });
     request.deadline->start(kReadLimitMs);
+    return request;
   }
 
   void Ask(const Request& request) {
     xcb_convert_selection(connection_, request.window, request.selection, request.target, property_,
-                          XCB_CURRENT_TIME);
+                          request.time);
     xcb_flush(connection_);
   }
 
@@ -210,9 +290,10 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
   // pieces, or (no property) a refusal.
   void Answered(Requests::iterator it, xcb_atom_t property) {
     if (property == XCB_NONE) {
-      // An owner that has no UTF-8 form may still have Latin-1.
-      if (it->deliver && it->target == utf8_) {
-        it->target = string_;
+      // An owner that has no UTF-8 form under one name may have it under
+      // the other, or Latin-1.
+      if (it->deliver && it->target != string_) {
+        it->target = it->target == utf8_ ? text_plain_8_ : string_;
         Ask(*it);
         return;
       }
@@ -285,6 +366,7 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
       reader_->SetOffer(OffersText(request) ? TextOffer::text : TextOffer::none);
       return;
     }
+    DropFinished(request, !request.context.isNull());
     if (request.context.isNull()) return;
     const QString text = request.type == string_ ? QString::fromLatin1(request.data)
                                                  : QString::fromUtf8(request.data);
@@ -295,7 +377,7 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
   // paste items usable: the owner may still give text when asked for it.
   void Failed(Requests::iterator it) {
     const bool probe = !it->deliver;
-    End(it);
+    DropFinished(End(it), false);
     if (probe) reader_->SetOffer(TextOffer::maybe);
   }
 
@@ -338,7 +420,16 @@ class ClipboardReader::X11 : public QAbstractNativeEventFilter {
   xcb_atom_t text_plain_8_ = XCB_NONE;
   xcb_atom_t incr_ = XCB_NONE;
   xcb_atom_t property_ = XCB_NONE;
+  xcb_atom_t xdnd_selection_ = XCB_NONE;
+  xcb_atom_t xdnd_drop_ = XCB_NONE;
+  xcb_atom_t xdnd_leave_ = XCB_NONE;
+  xcb_atom_t xdnd_finished_ = XCB_NONE;
+  xcb_atom_t xdnd_copy_ = XCB_NONE;
   Requests requests_;
+  // Where a drop from another program would go.
+  QPointer<QObject> drop_field_;
+  xcb_window_t drop_window_ = XCB_NONE;
+  std::function<void(const QString&)> drop_deliver_;
 };
 
 #else
@@ -348,6 +439,8 @@ class ClipboardReader::X11 {
   void Probe() {}
   void Read(QClipboard::Mode, QObject*, std::function<void(const QString&)>) {}
   bool Waiting(const QObject*) const { return false; }
+  void SetDropTarget(QObject*, unsigned, std::function<void(const QString&)>) {}
+  void ClearDropTarget(const QObject*) {}
 };
 
 #endif
@@ -402,6 +495,17 @@ void ClipboardReader::Read(QClipboard::Mode mode, QObject* context,
 
 bool ClipboardReader::Waiting(const QObject* context) const {
   return x11_ && x11_->Waiting(context);
+}
+
+void ClipboardReader::SetDropTarget(QObject* field, const QWindow* window,
+                                    std::function<void(const QString&)> deliver) {
+  if (x11_ && window != nullptr && window->handle() != nullptr) {
+    x11_->SetDropTarget(field, static_cast<unsigned>(window->winId()), std::move(deliver));
+  }
+}
+
+void ClipboardReader::ClearDropTarget(const QObject* field) {
+  if (x11_) x11_->ClearDropTarget(field);
 }
 
 }  // namespace zembra::ui

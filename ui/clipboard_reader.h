@@ -1,5 +1,6 @@
-// The clipboard and the X11 selection as the window reads them: without ever
-// waiting for the program that owns them.
+// The clipboard, the X11 selection and text dropped from other programs as
+// the window reads them: without ever waiting for the program that holds
+// them.
 //
 // On X11 the text is asked for on the window system's connection and its
 // answer is picked out of the event stream as it comes; the window goes on
@@ -14,6 +15,13 @@
 // at once and the text handed over before Read returns. Wayland's own reads
 // are bounded by the toolkit (a second for each piece of the transfer).
 //
+// A drag from another X11 program is shown by the toolkit as usual, but its
+// drop onto a field is taken here: the toolkit would fetch the text and wait
+// for it. The text is asked for as for a paste, the field gets it once it
+// has come (or nothing after kReadLimitMs), and the drag's source is told
+// the drop is finished then. Drops within the program, and every drop where
+// there is no X11, go through the toolkit.
+//
 // Taking the clipboard (copy, cut, a selection made with the mouse) never
 // waits for anybody and goes through QClipboard as usual.
 #pragma once
@@ -24,6 +32,7 @@
 #include <QClipboard>
 #include <QObject>
 #include <QString>
+#include <QWindow>
 
 namespace zembra::ui {
 
@@ -55,6 +64,14 @@ class ClipboardReader : public QObject {
 
   // Whether a read for `context` is waiting for its answer.
   bool Waiting(const QObject* context) const;
+
+  // The field a drag now over `window` would drop its text into, told on
+  // each move of the drag it accepts: a drop from another program there is
+  // read as above, and `deliver` runs with its text unless `field` is gone.
+  // ClearDropTarget forgets it (the drag has left the field).
+  void SetDropTarget(QObject* field, const QWindow* window,
+                     std::function<void(const QString&)> deliver);
+  void ClearDropTarget(const QObject* field);
 
  Q_SIGNALS:
   void offerChanged();

@@ -1031,18 +1031,24 @@ void TUpperEdit::dragMoveEvent(QDragMoveEvent* event) {
     event->ignore();
     return;
   }
-  drop_at_ = PositionAt(event->position().toPoint());
+  const qsizetype at = PositionAt(event->position().toPoint());
+  drop_at_ = at;
   update();
   event->acceptProposedAction();
+  // A drop from another program comes this way, once its text has come.
+  zembra::ui::ClipboardReader::Instance().SetDropTarget(
+      this, window()->windowHandle(), [this, at](const QString& text) { DropText(at, text); });
 }
 
 void TUpperEdit::dragLeaveEvent(QDragLeaveEvent* event) {
+  zembra::ui::ClipboardReader::Instance().ClearDropTarget(this);
   drop_at_ = -1;
   update();
   QWidget::dragLeaveEvent(event);
 }
 
 void TUpperEdit::dropEvent(QDropEvent* event) {
+  zembra::ui::ClipboardReader::Instance().ClearDropTarget(this);
   const qsizetype at = PositionAt(event->position().toPoint());
   drop_at_ = -1;
   update();
@@ -1050,10 +1056,15 @@ void TUpperEdit::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
+  event->acceptProposedAction();
+  DropText(at, UpToNul(event->mimeData()->text()));
+}
+
+void TUpperEdit::DropText(qsizetype at, const QString& text) {
+  if (isReadOnly()) return;
   // The drop is the user's input into this field: it takes the focus, so the
   // field's change converts, and goes in as typing would.
   setFocus(Qt::MouseFocusReason);
-  event->acceptProposedAction();
   Apply(Edit().MoveTo(at, false));
-  Apply(Edit().Insert(UpToNul(event->mimeData()->text())));
+  Apply(Edit().Insert(text));
 }

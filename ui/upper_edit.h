@@ -166,6 +166,8 @@ class TUpperEdit : public QWidget {
   // The keys the field acts on; keyPressEvent adds the X11 selection.
   void KeyPress(QKeyEvent* event);
   void CopyTo(QClipboard::Mode mode) const;
+  // A drop's text, at `at`.
+  void DropText(qsizetype at, const QString& text);
   // While dragging: the selection from the drag's start to `point`, by
   // characters or (after a double click) by words; beyond the edges the
   // view scrolls faster the farther the pointer is.

@@ -11,10 +11,9 @@
 // before anything is measured, so it is owned here and costs one copy of
 // its own in the peak.
 // Usage: zembra-paste-bench ROAD CHARACTERS [IDLE_SECONDS]
-// Prints one line: road, characters, paste ms (wall and processor), key ms
-// (median of 5), idle processor %, RSS before the text was made, peak RSS,
-// and the growth of the peak over that RSS as a multiple of the text's
-// UTF-16 size.
+// Prints one line: road, characters, paste ms (wall and processor), the
+// first key's ms and the median of the four after it, idle processor %, RSS before the text was
+// made, peak RSS, and the growth of the peak over that RSS as a multiple of the text's UTF-16 size.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -124,7 +123,8 @@ int main(int argc, char* argv[]) {
       }
     }));
   }
-  std::sort(keys.begin(), keys.end());
+  const double first_key = keys.front();
+  std::sort(keys.begin() + 1, keys.end());
 
   // The idle window: first while the caret blinks in the field, then once
   // it has stopped.
@@ -140,11 +140,11 @@ int main(int argc, char* argv[]) {
   const long peak = StatusKiB("VmHWM:");
   const double utf16_kib = static_cast<double>(size) * 2 / 1024;
   std::printf(
-      "%-8s %10lld chars: paste %8.1f ms (processor %7.1f ms)  key %7.2f ms  idle %5.2f %% "
-      "(blinking %5.2f %%)  "
+      "%-8s %10lld chars: paste %8.1f ms (processor %7.1f ms)  first key %7.2f ms  "
+      "later keys %7.2f ms  idle %5.2f %% (blinking %5.2f %%)  "
       "RSS before %4ld MiB  peak %5ld MiB  growth %.2f x text\n",
-      road.c_str(), static_cast<long long>(size), paste_ms, paste_processor_ms,
-      keys[keys.size() / 2], still_percent, blinking_percent, rss_before / 1024, peak / 1024,
+      road.c_str(), static_cast<long long>(size), paste_ms, paste_processor_ms, first_key,
+      (keys[2] + keys[3]) / 2, still_percent, blinking_percent, rss_before / 1024, peak / 1024,
       static_cast<double>(peak - rss_before) / utf16_kib);
   return 0;
 }

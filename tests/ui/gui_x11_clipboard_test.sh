@@ -3,10 +3,13 @@
 # with a clipboard owner that does not answer, in a real X server:
 #  1. a 10 MiB decimal text, owned by xclip, is pasted into 10進数 with
 #     Ctrl+V; then a key typed at its end converts, and the other fields are
-#     read back (through the clipboard) within a second;
+#     read back (through the clipboard);
 #  2. a new clipboard owner is stopped (SIGSTOP); Ctrl+Z, then Ctrl+C in the
-#     next field answer within a second: neither waits for that owner.
-# "Within a second" is a second beyond the harness's own round trip.
+#     next field still work.
+# How long a key after such a paste takes is a figure of the paste
+# benchmark (scripts/measure.sh); that the window never waits for a
+# clipboard owner is shown, with a probe that pings it, by
+# gui_x11_no_wait_test.sh.
 # Exits 77 (skipped) without Xvfb, openbox, xdotool or xclip.
 # Usage: gui_x11_clipboard_test.sh <path to zembra-gui>
 set -uo pipefail
@@ -14,7 +17,6 @@ program=$1
 . "$(dirname "$0")/../x11_session.sh"
 x11_require Xvfb openbox xdotool xclip
 x11_work_folder
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 # The clipboard once it holds `$1`, or what it holds after ten seconds: the
 # keys sent before may not have been handled yet when xclip asks. Each read
 # gives up after half a second, so that an owner that does not answer stalls
@@ -51,29 +53,15 @@ for _ in $(seq 60); do
 done
 [ "$hex" = 3FC00000 ] || fail "after the paste 16進数 holds '$hex', expected 3FC00000"
 
-# The harness's own round trip on this display (a key sent with xdotool, the
-# clipboard read with xclip), measured in 16進数, whose copy changes nothing:
-# the bounds below are a second beyond it. A window that waited for the
-# clipboard's owner would take five seconds or more.
-start=$(now_ms)
-xdotool key ctrl+c
-clip_when 3FC00000 >/dev/null
-trip=$(( $(now_ms) - start ))
-echo "harness round trip: $trip ms"
-
 # Back in 10進数 (Shift+Tab selects it all), a key at the end of the text.
 xdotool key shift+Tab End
-start=$(now_ms)
 xdotool type --delay 20 7
 xdotool key Tab ctrl+c
 hex=$(clip_when 3FC8F5C3)
 xdotool key Tab ctrl+c
 memory=$(clip_when C3F5C83F)
-took=$(( $(now_ms) - start ))
 [ "$hex" = 3FC8F5C3 ] || fail "after typing 7, 16進数 holds '$hex', expected 3FC8F5C3"
 [ "$memory" = C3F5C83F ] || fail "after typing 7, Binary holds '$memory', expected C3F5C83F"
-echo "a key typed after the 10 MiB paste and two fields read back: $took ms"
-[ "$took" -lt $((1000 + 3 * trip)) ] || fail "typing and reading back took $took ms"
 
 # 2. A clipboard owner that has stopped answering.
 printf 'stopped' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
@@ -84,14 +72,9 @@ kill -STOP "$owner"
 xdotool key shift+Tab shift+Tab
 sleep 0.3
 # Ctrl+Z takes the 7 back; Ctrl+C in 16進数 copies the pattern of 1.5.
-start=$(now_ms)
 xdotool key ctrl+z Tab ctrl+c
 hex=$(clip_when 3FC00000)
-took=$(( $(now_ms) - start ))
 [ "$hex" = 3FC00000 ] || fail "after Ctrl+Z, 16進数 holds '$hex', expected 3FC00000"
-echo "Ctrl+Z and Ctrl+C with a stopped clipboard owner: $took ms"
-[ "$took" -lt $((1000 + trip)) ] ||
-  fail "Ctrl+Z and Ctrl+C took $took ms with a stopped clipboard owner"
 kill -CONT "$owner" 2>/dev/null
 
 xdotool key alt+F4
