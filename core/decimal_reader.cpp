@@ -265,6 +265,12 @@ PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
   ext::narrow_result as_double;
   plain_decimal plain;
   if (scan_plain(text, decimal_separator, plain)) [[likely]] {
+    if (width == TPatternWidth::pw32 && plain.mantissa != 0) {
+      const ext::narrow_result as_single =
+          reader::short_road_single(plain.negative, plain.mantissa, static_cast<int>(plain.power));
+      if (as_single.overflow) return {0, ConvertError::too_large};
+      return {as_single.bits, ConvertError::none};
+    }
     as_double = plain.mantissa == 0 ? ext::narrow_result{static_cast<std::uint64_t>(plain.negative)
                                                              << (binary64.total_bits - 1),
                                                          false}

@@ -223,4 +223,48 @@ ZEMBRA_FORCE_INLINE ext::narrow_result short_road_double(bool negative, std::uin
   return ext::round_pack_binary(negative, v.e, v.sig, false, binary64);
 }
 
+// The single of m * 10^power by the short road: the double first, then the
+// single from it, two roundings as the reader's rules say; |power| < 512,
+// m != 0.
+//
+// Far outside the single's range the answer is known before any table step
+// (the screen below). Let V = m 10^power exactly, and V' the short road's
+// value: two steps, each rounded to 64 bits, so |V' / V - 1| < 2^-62. With
+// 2^top <= m < 2^(top + 1) and k = |power|, t = floor(3322 k / 2^10) is at
+// most 3.2442 k < k log2(10), so 2^t < 10^k (and 2^t = 10^k = 1 for k = 0).
+//   - power >= 0 and top + t >= 129: V >= 2^(top + t) >= 2^129, so V' >
+//     2^128 and the double is 2^128 or more (or overflows itself), beyond
+//     the single's largest finite value: too large either way.
+//   - power < 0 and top + 1 - t <= -151: V < 2^(top + 1 - t) <= 2^-151, so
+//     V' < 2^-150; the double, rounded monotonically, is at most 2^-150 (a
+//     double), half the smallest single subnormal, and the single is a zero
+//     (the tie goes to the even zero) of the text's sign.
+// Past the screen, power >= 0 gives t <= 128 - top, so k <= 39 and V <
+// 2^64 10^39 < 2^200; power < 0 gives t <= top + 151 <= 214, so k <= 66 and V
+// >= 10^-66 > 2^-220. Both lie far inside the double's normal range, where
+// the double's rounding is the rounding of the 64-bit significand to 53 bits.
+inline constexpr int kSingleTooLargeScale = binary32.max_exponent() + 2;  // 2^129
+inline constexpr int kSingleZeroScale =
+    binary32.min_exponent() - binary32.fraction_bits - 2;  // 2^-151
+static_assert(kSingleTooLargeScale == 129 && kSingleZeroScale == -151);
+
+ZEMBRA_FORCE_INLINE ext::narrow_result short_road_single(bool negative, std::uint64_t m,
+                                                         int power) noexcept {
+  ZEMBRA_ASSERT(m != 0 && power > -kShortPowerLimit && power < kShortPowerLimit);
+  const int top = 63 - std::countl_zero(m);
+  const auto k = static_cast<unsigned>(power < 0 ? -power : power);
+  const auto t = static_cast<int>((k * 3322u) >> 10);
+  if (power >= 0 ? top + t >= kSingleTooLargeScale : top + 1 - t <= kSingleZeroScale) [[unlikely]] {
+    const std::uint64_t sign_bit = static_cast<std::uint64_t>(negative)
+                                   << (binary32.total_bits - 1);
+    if (power < 0) return {sign_bit, false};
+    return {sign_bit | (static_cast<std::uint64_t>(binary32.max_biased_exponent())
+                        << binary32.fraction_bits),
+            true};
+  }
+  normal_value v = short_road(m, power);
+  const std::uint64_t as_double = ext::round_to_precision(v.sig, binary64.precision, v.e);
+  return ext::round_pack_binary(negative, v.e, as_double, false, binary32);
+}
+
 }  // namespace zembra::reader

@@ -42,6 +42,23 @@ constexpr std::uint64_t round_significand(std::uint64_t kept, std::uint64_t drop
   return sig;
 }
 
+// A normalized 64-bit significand rounded to `precision` bits (below 64),
+// to nearest, ties to even, and left normalized in 64 bits: for a value
+// inside a format's normal range this is the format's own rounding, kept in
+// the form a second rounding to a narrower format takes. A carry to the next
+// power of two gives 2^63 and adds one to `exponent`.
+constexpr std::uint64_t round_to_precision(std::uint64_t sig, int precision,
+                                           int& exponent) noexcept {
+  ZEMBRA_ASSERT((sig >> 63) != 0 && precision > 0 && precision < 64);
+  const int drop = 64 - precision;
+  const std::uint64_t kept = sig >> drop;
+  const std::uint64_t rounded =
+      kept + static_cast<std::uint64_t>(round_up(kept, sig << precision, false));
+  const auto carry = static_cast<int>(rounded >> precision);  // 0, or 1 at 2^precision
+  exponent += carry;
+  return (rounded >> carry) << drop;
+}
+
 // A non-zero 128-bit number rounded to 64 significant bits (bit 63 set):
 // v is about result * 2^s with s = 64 - leading zeros of v (+ 1 on a carry),
 // and s is added to `exponent`.

@@ -258,6 +258,52 @@ TEST(DecimalToPattern, QuickScanAgreesWithTheFullReading) {
   }
 }
 
+// What the full reading (ReadDecimalExtended, then the narrowing) gives for
+// a text at both widths, against DecimalToPattern.
+void expect_full_reading(const std::string& text) {
+  const ExtendedResult read = ReadDecimalExtended(text);
+  for (const TPatternWidth width : {pw64, pw32}) {
+    const PatternResult got = DecimalToPattern(text, width);
+    if (!read.ok()) {
+      ASSERT_EQ(got.error, read.error) << '"' << text << '"';
+      continue;
+    }
+    ext::narrow_result want = ext::narrow(read.value, binary64);
+    if (!want.overflow && width == pw32) want = ext::narrow_double_to_single(want.bits);
+    ASSERT_EQ(got.ok(), !want.overflow) << '"' << text << '"';
+    if (got) {
+      ASSERT_EQ(got.pattern, want.bits) << '"' << text << '"';
+    }
+  }
+}
+
+// The 32-bit road answers zero or too large before any table step when the
+// mantissa's bit length and the power put the value beyond 2^129 or below
+// 2^-151. Mantissas of every bit length, at their least, their greatest and
+// a random value, with every power from well inside the single's range to
+// well past those bounds, on both sides.
+TEST(DecimalToPattern, SingleRangeScreenAgreesWithTheFullReading) {
+  std::mt19937_64 rng(13);
+  for (int top = 0; top < 64; ++top) {
+    const std::uint64_t least = std::uint64_t{1} << top;
+    const std::uint64_t greatest = least | (least - 1);
+    for (const std::uint64_t m : {least, greatest, least | (rng() & (least - 1))}) {
+      for (int power = -90; power <= 60; ++power) {
+        for (const char* sign : {"", "-"}) {
+          ASSERT_NO_FATAL_FAILURE(
+              expect_full_reading(sign + std::to_string(m) + "E" + std::to_string(power)));
+        }
+      }
+    }
+  }
+  // The single's own borders, read through the screen and past it.
+  for (const char* text :
+       {"3.4028235677973366E38", "3.4028235677973367E38", "3.4028236E38", "7.006492321624085E-46",
+        "7.006492321624086E-46", "1.4E-45", "1E-46", "1E39", "18446744073709551615E-65", "1E-66"}) {
+    ASSERT_NO_FATAL_FAILURE(expect_full_reading(text));
+  }
+}
+
 // The short road multiplies by a table entry exactly and divides by one
 // through a 128-bit reciprocal, going to the exact division only when the
 // word below the quotient lies near the half. Each step against the extended
