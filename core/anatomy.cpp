@@ -101,7 +101,8 @@ Anatomy Explain(WidePattern pattern, FloatFormat format) {
         ++exponent;
       }
       const auto r =
-          shortest_for_reader({digits, exponent}, magnitude, format, kRoundtripMaxDigits);
+          shortest_for_reader({digits, exponent}, magnitude, format, f.significand,
+                              kRoundtripMaxDigits);
       if (r) a.roundtrip = minus + *r;
       break;
     }

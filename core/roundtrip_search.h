@@ -4,6 +4,7 @@
 // two, and so on, each length searched outwards from the exact value.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,15 @@ struct value_digits {
 
 // The shortest text, in the anatomy's written form, that the reader turns
 // into `magnitude` (a positive finite pattern of `format` whose value is
-// `v`), the one nearest the value among those of its length; none when no
-// text of at most `max_digits` significant digits does.
+// `v`, `significand` times a power of two as decoded), the one nearest the
+// value among those of its length; none when no text of at most
+// `max_digits` significant digits does.
+//
+// Lengths whose two texts around the value lie provably outside what reads
+// back are passed over without asking the reader, unless `ask_every_length`
+// (the tests compare both ways): see reader_margin in the source.
 std::optional<std::string> shortest_for_reader(value_digits v, WidePattern magnitude,
-                                               FloatFormat format, int max_digits);
+                                               FloatFormat format, std::uint64_t significand,
+                                               int max_digits, bool ask_every_length = false);
 
 }  // namespace zembra
