@@ -6,43 +6,32 @@
 
 namespace zembra::digits {
 
-// a + 1 on a digit string.
-std::string incremented(std::string a) {
-  for (std::size_t i = a.size(); i-- > 0;) {
-    if (a[i] != '9') {
-      ++a[i];
-      return a;
+bool increment(char* first, char* last) noexcept {
+  while (last != first) {
+    --last;
+    if (*last != '9') {
+      ++*last;
+      return false;
     }
-    a[i] = '0';
+    *last = '0';
   }
-  a.insert(a.begin(), '1');
-  return a;
+  return true;
 }
 
-// a - 1 on a digit string that is not all zeros.
-std::string decremented(std::string a) {
-  for (std::size_t i = a.size(); i-- > 0;) {
-    if (a[i] != '0') {
-      --a[i];
-      return a;
+void decrement(char* first, char* last) noexcept {
+  while (last != first) {
+    --last;
+    if (*last != '0') {
+      --*last;
+      return;
     }
-    a[i] = '9';
+    *last = '9';
   }
-  return a;
 }
 
 std::string_view without_leading_zeros(std::string_view a) {
   while (a.size() > 1 && a.front() == '0') a.remove_prefix(1);
   return a;
-}
-
-// -1, 0, 1 as the number a is below, equal to or above b.
-int compare_numbers(std::string_view a, std::string_view b) {
-  a = without_leading_zeros(a);
-  b = without_leading_zeros(b);
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  const int c = a.compare(b);
-  return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 // -1, 0, 1 as the digits `rest` (a fraction 0.rest) are below, at or above

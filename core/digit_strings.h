@@ -5,22 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace zembra::digits {
 
-// a + 1.
-std::string incremented(std::string a);
+// [first, last) + 1 in place; true when it carries out of the top (all
+// nines became zeros).
+bool increment(char* first, char* last) noexcept;
 
-// a - 1, for a not all zeros.
-std::string decremented(std::string a);
+// [first, last) - 1 in place, for digits not all zeros.
+void decrement(char* first, char* last) noexcept;
 
 std::string_view without_leading_zeros(std::string_view a);
-
-// -1, 0, 1 as the number a is below, equal to or above b; leading zeros
-// are allowed on either.
-int compare_numbers(std::string_view a, std::string_view b);
 
 inline bool all_zeros(std::string_view a) {
   return a.find_first_not_of('0') == std::string_view::npos;

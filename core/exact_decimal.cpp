@@ -35,6 +35,13 @@ class decimal_uint {
 
   std::size_t size() const { return limbs_.size(); }
 
+  std::size_t digit_count() const {
+    if (limbs_.empty()) return 1;
+    std::size_t count = (limbs_.size() - 1) * kLimbDigits;
+    for (std::uint32_t top = limbs_.back(); top != 0; top /= 10) ++count;
+    return count;
+  }
+
   // *this *= m. Each step stays below 2^64: a limb times m is below
   // 10^9 * 2^32, the carry below 2^32.
   void mul_small(std::uint32_t m) {
@@ -96,6 +103,34 @@ class decimal_uint {
       limbs_[i] = limbs_[i] + (borrow != 0 ? kLimbBase : 0u) - take;
     }
     trim();
+  }
+
+  // The first `count` digits of the number written with `length` digits
+  // (at least as many as it has), zeros in front, into `out`.
+  void leading_digits(std::size_t length, std::size_t count, char* out) const {
+    std::size_t i = 0;
+    while (i < count) {
+      const std::size_t place = length - 1 - i;  // the power of ten of digit i
+      const std::size_t index = place / kLimbDigits;
+      std::uint32_t limb = index < limbs_.size() ? limbs_[index] : 0u;
+      char nine[kLimbDigits];
+      for (int d = kLimbDigits - 1; d >= 0; --d, limb /= 10) {
+        nine[d] = static_cast<char>('0' + limb % 10);
+      }
+      for (std::size_t d = kLimbDigits - 1 - place % kLimbDigits; d < kLimbDigits && i < count;) {
+        out[i++] = nine[d++];
+      }
+    }
+  }
+
+  // The index of the last nonzero digit of the number written with `length`
+  // digits; the number is not zero.
+  std::size_t last_nonzero_digit(std::size_t length) const {
+    std::size_t index = 0;
+    while (limbs_[index] == 0) ++index;
+    std::size_t place = index * kLimbDigits;
+    for (std::uint32_t limb = limbs_[index]; limb % 10 == 0; limb /= 10) ++place;
+    return length - 1 - place;
   }
 
   // The decimal digits, most significant first, left-padded with zeros to
@@ -275,9 +310,15 @@ neighbourhood expand_neighbourhood(std::uint64_t m, bool narrow_below, int e) {
   decimal_uint low = mid;
   low.sub(narrow_below ? unit : half);
   neighbourhood out;
-  out.high = high.to_decimal();
-  out.mid = mid.to_decimal(out.high.size());
-  out.low = low.to_decimal(out.high.size());
+  // high has the digits of mid or one more, when it reaches a power of ten.
+  out.length = high.digit_count();
+  out.mid = mid.to_decimal(out.length);
+  const auto window = [&](const decimal_uint& x, digit_window& w) {
+    x.leading_digits(out.length, std::min(out.length, digit_window::kDigits), w.top);
+    w.last_nonzero = x.last_nonzero_digit(out.length);
+  };
+  window(low, out.low);
+  window(high, out.high);
   out.exponent = e2 >= 0 ? 0 : e2;
   return out;
 }

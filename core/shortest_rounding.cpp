@@ -1,45 +1,59 @@
 #include "shortest_rounding.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "contract.h"
 #include "digit_strings.h"
 
 namespace zembra::exact {
 
 decimal shortest_between(const neighbourhood& n, bool inclusive) {
-  const std::size_t len = n.high.size();
+  const std::size_t len = n.length;
+  const std::string_view mid = n.mid;
   // The grid of each length is anchored at the value's first digit: a
   // candidate below that power of ten is never nearer than the power itself,
   // and one above it has a digit more unless it is the next power of ten.
-  const std::size_t lead = n.mid.find_first_not_of('0');
+  const std::size_t lead = mid.find_first_not_of('0');
+  // The first t digits of the bounds and of the nearest grid point, each t
+  // digits long: a carry out of the top makes a number above every t-digit
+  // one, which the steps below settle without holding it.
+  char a[digit_window::kDigits], b[digit_window::kDigits], r[digit_window::kDigits];
   for (std::size_t t = 1 + lead; t <= len; ++t) {
-    const std::string_view low_rest = std::string_view(n.low).substr(t);
-    const std::string_view high_rest = std::string_view(n.high).substr(t);
-    std::string a = n.low.substr(0, t);
-    if (!digits::all_zeros(low_rest) || !inclusive) a = digits::incremented(a);
-    std::string b = n.high.substr(0, t);
-    if (digits::all_zeros(high_rest) && !inclusive) {
-      if (digits::all_zeros(b)) continue;
-      b = digits::decremented(b);
+    // 21 significant digits tell any two 64-bit significands apart, so the
+    // search ends well inside the windows.
+    ZEMBRA_ASSERT(t <= digit_window::kDigits);
+    std::memcpy(a, n.low.top, t);
+    if ((!n.low.zeros_from(t) || !inclusive) && digits::increment(a, a + t)) continue;
+    std::memcpy(b, n.high.top, t);
+    if (n.high.zeros_from(t) && !inclusive) {
+      if (digits::all_zeros({b, t})) continue;
+      digits::decrement(b, b + t);
     }
-    if (digits::compare_numbers(a, b) > 0) continue;
+    if (std::memcmp(a, b, t) > 0) continue;
     // The grid point nearest the value, half to even, held inside [a, b].
-    std::string r = n.mid.substr(0, t);
-    const int half = digits::against_half(std::string_view(n.mid).substr(t));
-    if (half > 0 || (half == 0 && (r.back() - '0') % 2 != 0)) r = digits::incremented(r);
-    if (digits::compare_numbers(r, a) < 0) r = a;
-    if (digits::compare_numbers(r, b) > 0) r = b;
-    decimal out{std::string(digits::without_leading_zeros(r)),
-                n.exponent + static_cast<int>(len - t)};
-    while (out.digits.size() > 1 && out.digits.back() == '0') {
-      out.digits.pop_back();
-      ++out.exponent;
+    std::memcpy(r, mid.data(), t);
+    const int half = digits::against_half(mid.substr(t));
+    const bool up = half > 0 || (half == 0 && (r[t - 1] - '0') % 2 != 0);
+    if (up && digits::increment(r, r + t)) {
+      std::memcpy(r, b, t);  // past every t-digit number, so past b
+    } else if (std::memcmp(r, a, t) < 0) {
+      std::memcpy(r, a, t);
+    } else if (std::memcmp(r, b, t) > 0) {
+      std::memcpy(r, b, t);
     }
-    return out;
+    std::string_view kept = digits::without_leading_zeros({r, t});
+    int exponent = n.exponent + static_cast<int>(len - t);
+    while (kept.size() > 1 && kept.back() == '0') {
+      kept.remove_suffix(1);
+      ++exponent;
+    }
+    return {std::string(kept), exponent};
   }
-  return {n.mid, n.exponent};  // not reached: the value itself lies between
+  return {std::string(mid), n.exponent};  // not reached: the value itself lies between
 }
 
 }  // namespace zembra::exact

@@ -9,6 +9,7 @@
 // step is linear in the number of digits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,12 +23,32 @@ struct decimal {
   int exponent = 0;
 };
 
+// The first digits of a number written with a given count of digits (zeros
+// in front), and where its last nonzero digit stands: what the search for
+// the shortest text needs of the two midpoints, whose full expansions are as
+// long as the value's.
+struct digit_window {
+  // Enough for the longest shortest text (21 significant digits at 64
+  // significand bits) after a zero in front, with room to spare.
+  static constexpr std::size_t kDigits = 32;
+  char top[kDigits] = {};
+  // The index of the last nonzero digit; the number is never zero here.
+  std::size_t last_nonzero = 0;
+
+  // True when every digit from index t on is zero.
+  bool zeros_from(std::size_t t) const { return last_nonzero < t; }
+};
+
 // The value m * 2^e with the two midpoints to its neighbours, expanded to one
 // decimal exponent (one power of five serves all three): low is
 // (m - 1/2) * 2^e, or (m - 1/4) * 2^e when `narrow_below` (the neighbour
-// below lies at half the spacing), high is (m + 1/2) * 2^e.
+// below lies at half the spacing), high is (m + 1/2) * 2^e. The value has
+// all its digits, the midpoints their windows, all three written with the
+// digit count of `high`.
 struct neighbourhood {
-  std::string low, mid, high;  // left-padded with zeros to the length of `high`
+  std::string mid;  // left-padded with zeros to `length` digits
+  digit_window low, high;
+  std::size_t length = 0;
   int exponent = 0;
 };
 neighbourhood expand_neighbourhood(std::uint64_t m, bool narrow_below, int e);
