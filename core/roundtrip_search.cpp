@@ -210,87 +210,90 @@ class block_search {
   const reader_probe& probe_;
 };
 
-// When the reader's answer for a length is known without asking it.
+// The lengths at which the reader need not be asked.
 //
-// The reader turns a text of at most 19 mantissa digits (gathered exactly in
-// 64 bits) into an extended value x by at most three table steps; each step
-// and each table entry is rounded to nearest to a 64-bit significand, so x
-// lies within a relative 7 * 2^-64 < 2^-61 of the text's value t, all on
-// normal extended values for every format up to binary64. The pattern is x
-// rounded to nearest (for binary32 through a double: another relative
-// 2^-53), and rounding is monotone: where t (1 + d) lies below the midpoint
-// to the pattern's lower neighbour, the reading lies below the pattern, and
-// where t (1 - d) lies above the upper midpoint, above it, with d = 2^-59
-// (binary32: 2^-51), leaving room to spare. At 80 bits the pattern is x
-// itself and the bound says nothing, so every length is asked there.
+// The reader turns a text whose mantissa digits make a number below 2^64
+// (gathered exactly) into an extended value x by at most three table steps;
+// each step and each table entry is rounded to nearest to a 64-bit
+// significand, so x lies within a relative 7 * 2^-64 < 2^-61 of the text's
+// value t, all on normal extended values for every format up to binary64.
+// The pattern is x rounded to nearest (for binary32 through a double:
+// another relative 2^-53), and rounding is monotone: where t (1 + d) lies
+// below the midpoint to the pattern's lower neighbour, the reading lies
+// below the pattern, and where t (1 - d) lies above the upper midpoint,
+// above it, with d = 2^-59 (binary32: 2^-51), leaving room to spare. At 80
+// bits the pattern is x itself and the bound says nothing, so every length
+// is asked there.
 //
-// Let the value be (base + f) * 10^q with f in [0, 1) the digits after the
-// first n, and m the significand (bit length b): the midpoints lie a
-// relative w <= 1 / (2m) <= 2^-b from it. Base reads below when f > (base +
-// 1)(w + d), base + 1 reads above when 1 - f > (base + 1)(w + d); both hold
-// when they hold with 2^-g for w + d, g = min(b, -log2 d) - 1, which is
-// checked in integers on the next 18 digits of f.
-class reader_margin {
+// Let the value be (base + f) * 10^q, base its first n digits and f in
+// [0, 1) the rest, and m the significand (bit length b): the midpoints lie
+// a relative w <= 1 / (2m) <= 2^-b from it. Base reads below when f >
+// (base + 1)(w + d), base + 1 reads above when 1 - f > (base + 1)(w + d);
+// both hold when they hold with 2^-g for w + d, g = min(b, -log2 d) - 1.
+// The check is in integers on the 18 digits after base; the differential
+// tests confirm that no shorter text than the one found reads back.
+class length_screen {
  public:
-  reader_margin(FloatFormat format, std::uint64_t significand) {
+  length_screen(value_digits v, FloatFormat format, std::uint64_t significand) : v_(v) {
     if (format == FloatFormat::bits80) return;
     const int reader_bits = format == FloatFormat::bits32 ? 51 : 59;
     gamma_ = std::min(static_cast<int>(std::bit_width(significand)), reader_bits) - 1;
+    for (std::size_t i = 0; i < kRestDigits; ++i) rest_ = rest_ * 10 + digit(i);
   }
 
   // True when, at n significant digits, base reads below the pattern and
-  // base + 1 above it, so that no text of n digits reads back.
-  bool rules_out(value_digits v, int n) const {
+  // base + 1 above it, so that no text of n digits reads back. Asked for
+  // n = 1, 2, 3 and so on, in turn.
+  bool rules_out(int n) {
+    // Move base and the digits after it on by one.
+    base_ = base_ * 10 + digit(static_cast<std::size_t>(n - 1));
+    rest_ = rest_ % (kRestScale / 10) * 10 + digit(static_cast<std::size_t>(n - 1) + kRestDigits);
     if (gamma_ <= 0 || n > kExactMantissaDigits) return false;
-    const auto count = static_cast<std::size_t>(n);
     // The value has no digits past the first n: base is the value itself.
-    if (v.digits.size() <= count) return false;
-    const int q = v.exponent + static_cast<int>(v.digits.size()) - n;
+    if (v_.digits.size() <= static_cast<std::size_t>(n)) return false;
+    const int q = v_.exponent + static_cast<int>(v_.digits.size()) - n;
     // A plain integer text carries its zeros in the mantissa; past six
     // zeros the scientific form is the shorter one and is written instead.
     if (q >= 0 && q <= 6 && n + q > kExactMantissaDigits) return false;
-    const std::uint64_t base = leading_number(v.digits.substr(0, count), count);
-    const std::uint64_t rest = leading_number(v.digits.substr(count), kRestDigits);
-    const ext::u128 limit = ext::mul_64x64(base + 1, kRestScale);  // (base + 1) 10^18
+    const ext::u128 limit = ext::mul_64x64(base_ + 1, kRestScale);  // (base + 1) 10^18
     const std::uint64_t unit = std::uint64_t{1} << gamma_;
-    // f >= rest / 10^18 and 1 - f >= (10^18 - rest - 1) / 10^18.
-    return greater(ext::mul_64x64(rest, unit), limit) &&
-           greater(ext::mul_64x64(kRestScale - rest - 1, unit), limit);
+    // f >= rest / 10^18 and 1 - f > (10^18 - rest - 1) / 10^18.
+    return greater(ext::mul_64x64(rest_, unit), limit) &&
+           greater(ext::mul_64x64(kRestScale - rest_ - 1, unit), limit);
   }
 
  private:
+  // 19 digits stay below 2^64; so do 10^19 and the digits of base + 1.
   static constexpr int kExactMantissaDigits = 19;
   static constexpr std::size_t kRestDigits = 18;
   static constexpr std::uint64_t kRestScale = 1000000000000000000u;
 
-  // The first `count` digits as a number, zeros standing in for missing ones.
-  static std::uint64_t leading_number(std::string_view digits, std::size_t count) {
-    std::uint64_t x = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      x = x * 10 + (i < digits.size() ? static_cast<std::uint64_t>(digits[i] - '0') : 0u);
-    }
-    return x;
+  std::uint64_t digit(std::size_t i) const {
+    return i < v_.digits.size() ? static_cast<std::uint64_t>(v_.digits[i] - '0') : 0u;
   }
 
   static bool greater(ext::u128 a, ext::u128 b) {
     return a.hi != b.hi ? a.hi > b.hi : a.lo > b.lo;
   }
 
-  int gamma_ = 0;  // 0: no length is ruled out
+  value_digits v_;
+  int gamma_ = 0;           // 0: no length is ruled out
+  std::uint64_t base_ = 0;  // the first n digits
+  std::uint64_t rest_ = 0;  // the 18 digits after them
 };
 
 }  // namespace
 
 std::optional<std::string> shortest_for_reader(value_digits v, WidePattern magnitude,
                                                FloatFormat format, std::uint64_t significand,
-                                               int max_digits, bool ask_every_length) {
+                                               int max_digits) {
   ZEMBRA_ASSERT(max_digits > 0 &&
                 static_cast<std::size_t>(max_digits) + 1 + digits::kMaxOffsetDigits <=
                     kCandidateRoom);
   const reader_probe probe(magnitude, format);
-  const reader_margin margin(ask_every_length ? FloatFormat::bits80 : format, significand);
+  length_screen screen(v, format, significand);
   for (int n = 1; n <= max_digits; ++n) {
-    if (margin.rules_out(v, n)) continue;
+    if (screen.rules_out(n)) continue;
     if (auto text = block_search(v, n, probe).run()) return text;
   }
   return std::nullopt;

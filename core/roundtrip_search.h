@@ -25,12 +25,11 @@ struct value_digits {
 // `v`, `significand` times a power of two as decoded), the one nearest the
 // value among those of its length; none when no text of at most
 // `max_digits` significant digits does.
-//
-// Lengths whose two texts around the value lie provably outside what reads
-// back are passed over without asking the reader, unless `ask_every_length`
-// (the tests compare both ways): see reader_margin in the source.
+// Lengths whose two texts around the value provably read to other patterns
+// are passed over without asking the reader (see length_screen in the
+// source).
 std::optional<std::string> shortest_for_reader(value_digits v, WidePattern magnitude,
                                                FloatFormat format, std::uint64_t significand,
-                                               int max_digits, bool ask_every_length = false);
+                                               int max_digits);
 
 }  // namespace zembra
