@@ -100,9 +100,8 @@ Anatomy Explain(WidePattern pattern, FloatFormat format) {
         digits.pop_back();
         ++exponent;
       }
-      const auto r =
-          shortest_for_reader({digits, exponent}, magnitude, format, f.significand,
-                              kRoundtripMaxDigits);
+      const auto r = shortest_for_reader({digits, exponent}, magnitude, format, f.significand,
+                                         kRoundtripMaxDigits);
       if (r) a.roundtrip = minus + *r;
       break;
     }

@@ -272,9 +272,7 @@ class length_screen {
     return i < v_.digits.size() ? static_cast<std::uint64_t>(v_.digits[i] - '0') : 0u;
   }
 
-  static bool greater(ext::u128 a, ext::u128 b) {
-    return a.hi != b.hi ? a.hi > b.hi : a.lo > b.lo;
-  }
+  static bool greater(ext::u128 a, ext::u128 b) { return a.hi != b.hi ? a.hi > b.hi : a.lo > b.lo; }
 
   value_digits v_;
   int gamma_ = 0;           // 0: no length is ruled out
