@@ -26,7 +26,11 @@ constexpr char kDigitPairs[] =
 class decimal_uint {
  public:
   decimal_uint() = default;
-  explicit decimal_uint(std::uint64_t v) {
+  explicit decimal_uint(std::uint64_t v) { assign(v); }
+
+  // Keeps the room already taken, as do the other steps.
+  void assign(std::uint64_t v) {
+    limbs_.clear();
     while (v != 0) {
       limbs_.push_back(static_cast<std::uint32_t>(v % kLimbBase));
       v /= kLimbBase;
@@ -57,18 +61,19 @@ class decimal_uint {
     }
   }
 
-  // The product; schoolbook, meant for one factor of a few limbs. Each step
-  // stays below 10^18: (10^9 - 1)^2 plus a limb and a carry, both below 10^9.
-  friend decimal_uint operator*(const decimal_uint& a, const decimal_uint& b) {
-    decimal_uint r;
-    if (a.limbs_.empty() || b.limbs_.empty()) return r;
+  // *this = a * b, neither of them *this; schoolbook, meant for one factor
+  // of a few limbs. Each step stays below 10^18: (10^9 - 1)^2 plus a limb
+  // and a carry, both below 10^9.
+  void assign_product(const decimal_uint& a, const decimal_uint& b) {
+    limbs_.clear();
+    if (a.limbs_.empty() || b.limbs_.empty()) return;
     const decimal_uint& big = a.size() >= b.size() ? a : b;
     const decimal_uint& small = a.size() >= b.size() ? b : a;
-    r.limbs_.assign(big.size() + small.size(), 0);
+    limbs_.resize(big.size() + small.size(), 0);
     for (std::size_t j = 0; j < small.size(); ++j) {
       const std::uint64_t m = small.limbs_[j];
       std::uint64_t carry = 0;
-      std::uint32_t* out = r.limbs_.data() + j;
+      std::uint32_t* out = limbs_.data() + j;
       for (std::size_t i = 0; i < big.size(); ++i) {
         const std::uint64_t t = big.limbs_[i] * m + out[i] + carry;
         out[i] = static_cast<std::uint32_t>(t % kLimbBase);
@@ -76,7 +81,12 @@ class decimal_uint {
       }
       out[big.size()] = static_cast<std::uint32_t>(carry);
     }
-    r.trim();
+    trim();
+  }
+
+  friend decimal_uint operator*(const decimal_uint& a, const decimal_uint& b) {
+    decimal_uint r;
+    r.assign_product(a, b);
     return r;
   }
 
@@ -112,11 +122,8 @@ class decimal_uint {
     while (i < count) {
       const std::size_t place = length - 1 - i;  // the power of ten of digit i
       const std::size_t index = place / kLimbDigits;
-      std::uint32_t limb = index < limbs_.size() ? limbs_[index] : 0u;
       char nine[kLimbDigits];
-      for (int d = kLimbDigits - 1; d >= 0; --d, limb /= 10) {
-        nine[d] = static_cast<char>('0' + limb % 10);
-      }
+      write_nine(index < limbs_.size() ? limbs_[index] : 0u, nine);
       for (std::size_t d = kLimbDigits - 1 - place % kLimbDigits; d < kLimbDigits && i < count;) {
         out[i++] = nine[d++];
       }
@@ -147,22 +154,23 @@ class decimal_uint {
     out.assign(pad + count, '0');
     char* p = out.data() + pad + top_digits;
     for (char* q = p; top != 0; top /= 10) *--q = static_cast<char>('0' + top % 10);
-    for (std::size_t i = limbs_.size() - 1; i-- > 0;) {
-      // Nine digits: four pairs from the right, then the first alone.
-      std::uint32_t limb = limbs_[i];
-      for (int d = kLimbDigits - 2; d >= 1; d -= 2) {
-        const std::uint32_t pair = 2 * (limb % 100);
-        limb /= 100;
-        p[d] = kDigitPairs[pair];
-        p[d + 1] = kDigitPairs[pair + 1];
-      }
-      p[0] = static_cast<char>('0' + limb);
-      p += kLimbDigits;
-    }
+    for (std::size_t i = limbs_.size() - 1; i-- > 0; p += kLimbDigits) write_nine(limbs_[i], p);
     return out;
   }
 
  private:
+  // The nine digits of a limb, zeros in front: four pairs from the right,
+  // then the first alone.
+  static void write_nine(std::uint32_t limb, char* p) {
+    for (int d = kLimbDigits - 2; d >= 1; d -= 2) {
+      const std::uint32_t pair = 2 * (limb % 100);
+      limb /= 100;
+      p[d] = kDigitPairs[pair];
+      p[d + 1] = kDigitPairs[pair + 1];
+    }
+    p[0] = static_cast<char>('0' + limb);
+  }
+
   void trim() {
     while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
   }
@@ -170,17 +178,20 @@ class decimal_uint {
   std::vector<std::uint32_t> limbs_;
 };
 
-// base^k for a base of 2 or 5, built from cached powers base^(128 j) times
-// one power below base^128 made on the spot: a product by a factor of a
-// few limbs, linear in the size of the result. The cache grows as far as
-// the largest exponent asked for (5^16447 for the smallest 80-bit values)
-// and is shared by every thread.
+// base^k for a base of 2 or 5. Every power the binary32 and binary64 values
+// ask for (k below kDenseLimit) is kept as it is, about 0.3 MB for both
+// bases; further on, a power is built from cached powers base^(128 j) times
+// one power below base^128 made on the spot: a product by a factor of a few
+// limbs, linear in the size of the result. The caches grow as far as the
+// largest exponent asked for (5^16447 for the smallest 80-bit values) and
+// are shared by every thread.
 class power_cache {
  public:
   explicit power_cache(std::uint32_t base) : base_(base) {}
 
-  decimal_uint power(int k) {
-    const decimal_uint& coarse = coarse_power(k / kStride);
+  // base^k: a cached power, or `room` holding it.
+  const decimal_uint& power(int k, decimal_uint& room) {
+    if (k < kDenseLimit) return cached(dense_, 1, k);
     decimal_uint fine(1);
     int rest = k % kStride;
     // The largest powers of 2 and 5 below 2^32: 2^31 and 5^13.
@@ -191,40 +202,43 @@ class power_cache {
     std::uint32_t tail = 1;
     for (; rest > 0; --rest) tail *= base_;
     fine.mul_small(tail);
-    return coarse * fine;
+    room.assign_product(cached(coarse_, kStride, k / kStride), fine);
+    return room;
   }
 
  private:
+  // Past the largest k binary64 asks for: 1074 + 2 (a quarter spacing).
+  static constexpr int kDenseLimit = 1100;
   static constexpr int kStride = 128;
 
-  // base^(kStride * j); the reference stays valid, as a deque keeps its
-  // elements in place when it grows at the end and none is changed after.
-  const decimal_uint& coarse_power(int j) {
+  // base^(step j) from a table of them; the reference stays valid, as a
+  // deque keeps its elements in place when it grows at the end and none is
+  // changed after.
+  const decimal_uint& cached(std::deque<decimal_uint>& table, int step, int j) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (powers_.empty()) {
-      powers_.emplace_back(1);
-      decimal_uint step(1);
-      for (int i = 0; i < kStride; ++i) step.mul_small(base_);
-      step_ = step;
+    if (table.empty()) table.emplace_back(1);
+    while (table.size() <= static_cast<std::size_t>(j)) {
+      decimal_uint next = table.back();
+      for (int i = 0; i < step; ++i) next.mul_small(base_);
+      table.push_back(std::move(next));
     }
-    while (powers_.size() <= static_cast<std::size_t>(j)) powers_.push_back(powers_.back() * step_);
-    return powers_[static_cast<std::size_t>(j)];
+    return table[static_cast<std::size_t>(j)];
   }
 
   std::uint32_t base_;
   std::mutex mutex_;
-  std::deque<decimal_uint> powers_;
-  decimal_uint step_;
+  std::deque<decimal_uint> dense_;   // base^k
+  std::deque<decimal_uint> coarse_;  // base^(kStride j)
 };
 
-decimal_uint power_of_two(int k) {
+const decimal_uint& power_of_two(int k, decimal_uint& room) {
   static power_cache cache(2);
-  return cache.power(k);
+  return cache.power(k, room);
 }
 
-decimal_uint power_of_five(int k) {
+const decimal_uint& power_of_five(int k, decimal_uint& room) {
   static power_cache cache(5);
-  return cache.power(k);
+  return cache.power(k, room);
 }
 
 // The two layouts of written_form and their lengths, worked out before
@@ -297,18 +311,20 @@ char* write_scientific(std::string_view digits, int exponent, char* out) {
 
 neighbourhood expand_neighbourhood(std::uint64_t m, bool narrow_below, int e) {
   // In units of 2^(e-2): low = 4m - 2 (or 4m - 1), mid = 4m, high = 4m + 2.
-  // A unit is 2^(e-2) as an integer times 10^exponent.
+  // A unit is 2^(e-2) as an integer times 10^exponent. The numbers are kept
+  // from one call to the next, so that their room is taken once per thread.
+  thread_local decimal_uint room, four_m, mid, high, low;
   const int e2 = e - 2;
-  const decimal_uint unit = e2 >= 0 ? power_of_two(e2) : power_of_five(-e2);
-  decimal_uint four_m(m);
+  const decimal_uint& unit = e2 >= 0 ? power_of_two(e2, room) : power_of_five(-e2, room);
+  four_m.assign(m);
   four_m.mul_small(4);
-  const decimal_uint mid = unit * four_m;
-  decimal_uint half = unit;  // half a spacing: 2 units
-  half.mul_small(2);
-  decimal_uint high = mid;
-  high.add(half);
-  decimal_uint low = mid;
-  low.sub(narrow_below ? unit : half);
+  mid.assign_product(unit, four_m);
+  high = mid;
+  high.add(unit);
+  high.add(unit);  // half a spacing: 2 units
+  low = mid;
+  low.sub(unit);
+  if (!narrow_below) low.sub(unit);
   neighbourhood out;
   // high has the digits of mid or one more, when it reaches a power of ten.
   out.length = high.digit_count();
