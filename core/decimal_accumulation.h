@@ -74,6 +74,26 @@ constexpr std::uint64_t parse_leading_digits(std::uint64_t v, int n) noexcept {
   return parse_eight_digits(v << (64 - 8 * n));
 }
 
+// round(M * 10) for M = sig * 2^(e - 63), sig normalized, without a
+// multiplication: M * 10 = (sig * 5/4) * 2^(e - 60), and sig * 5/4 = S +
+// (sig mod 4) / 4 with S = sig + floor(sig / 4), which lies in [2^63 * 5/4,
+// 2^66 * 5/4) and so has 64 or 65 bits.
+//   - 64 bits (no carry out of the sum): S is the kept word, the two bits of
+//     sig mod 4 the dropped ones, and the unit is 2^(e - 60).
+//   - 65 bits: the kept word is S / 2 with the carry as its top bit, the
+//     dropped bits are S's last bit and then sig mod 4, and the unit is 2^(e - 59).
+// Nothing lies below the dropped bits, so the one rounding is exact: the
+// same as rounding the 128-bit product sig * 10 to 64 bits.
+ZEMBRA_FORCE_INLINE constexpr std::uint64_t times_ten(std::uint64_t sig, int& e) noexcept {
+  const std::uint64_t sum = sig + (sig >> 2);
+  const std::uint64_t quarters = sig & 3u;
+  const bool carry = sum < sig;
+  const std::uint64_t kept = carry ? ext::kHalfUnit | (sum >> 1) : sum;
+  const std::uint64_t dropped = carry ? (sum << 63) | (quarters << 61) : quarters << 62;
+  e += carry ? 4 : 3;
+  return ext::round_significand(kept, dropped, false, e);
+}
+
 // The digits after the 64-bit integer is full, each step rounded; kept out
 // of line so that the common short texts do not pay for its registers.
 const char* read_wide_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept;

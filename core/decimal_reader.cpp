@@ -79,14 +79,16 @@ parsed_decimal parse(std::string_view text, char decimal_separator) noexcept {
 }
 
 // The quick scan: the same syntax for the texts most often met, in one
-// pass of eight characters at a time, and no more. It gives up (returns
-// false) on anything else, and parse() then reads the text in full: a
-// mantissa past nineteen digits, an exponent of four digits or more, a scale
-// power beyond the short road, and every text that fails. Where it does not
-// give up, its sign, digits and power are those parse() would find.
+// pass of eight characters at a time, and no more. Once the mantissa leaves
+// 64 bits it hands its digits to the accumulation stage (read_digits), which
+// goes on from there. It gives up (returns false) on anything else, and
+// parse() then reads the text in full: an exponent of four digits or more, a
+// scale power or a mantissa beyond the short road, and every text that
+// fails. Where it does not give up, its sign, mantissa and power are those
+// parse() would find.
 struct plain_decimal {
   bool negative;
-  std::uint64_t mantissa;
+  reader::normal_value mantissa;  // sig 0 for a zero
   std::int64_t power;
 };
 
@@ -178,32 +180,14 @@ ZEMBRA_FORCE_INLINE bool read_run(const word_reader& in, const char*& p,
   }
 }
 
-ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separator,
-                                    plain_decimal& out) noexcept {
+// The end of a plain text after its mantissa: the exponent (its mark, sign
+// and up to three digits; with more, parse() reads it), the blanks, the end.
+ZEMBRA_FORCE_INLINE bool scan_exponent(const word_reader& in, const char* p,
+                                       int& exponent) noexcept {
   using decimal_syntax::is_sign;
   using decimal_syntax::kBlank;
-  const word_reader in(text);
-  const char* p = in.begin();
   const char* const end = in.end();
-  while (p != end && *p == kBlank) ++p;
-  out.negative = false;
-  if (p != end && is_sign(*p)) out.negative = *p++ == '-';
-
-  std::uint64_t m = 0;
-  const char* const integer_start = p;
-  if (!read_run(in, p, m)) return false;
-  bool has_mantissa = p != integer_start;
-  std::int64_t fraction_digits = 0;
-  if (p != end && *p == decimal_separator) {
-    ++p;
-    has_mantissa = true;
-    const char* const fraction_start = p;
-    if (!read_run(in, p, m)) return false;
-    fraction_digits = p - fraction_start;
-  }
-  if (!has_mantissa) return false;
-
-  int exponent = 0;
+  exponent = 0;
   // 'E' and 'e' are the two characters that are 'e' with bit 5 set.
   if (p != end && (*p | 0x20) == 'e') {
     ++p;
@@ -219,11 +203,82 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
     if (exponent_negative) exponent = -exponent;
   }
   while (p != end && *p == kBlank) ++p;
-  if (p != end) return false;
-  out.mantissa = m;
+  return p == end;
+}
+
+// The power that scales the mantissa digits read as an integer, on the
+// short road or not (false).
+ZEMBRA_FORCE_INLINE bool short_power(int exponent, std::int64_t fraction_digits,
+                                     plain_decimal& out) noexcept {
   out.power = exponent - fraction_digits;
   // Zero is zero at any power; anything else must stay on the short road.
-  return m == 0 || (out.power > -reader::kShortPowerLimit && out.power < reader::kShortPowerLimit);
+  return out.mantissa.sig == 0 ||
+         (out.power > -reader::kShortPowerLimit && out.power < reader::kShortPowerLimit);
+}
+
+// The quick scan from the digit that would take the mantissa out of 64 bits:
+// the accumulation stage's own reading (read_digits) goes on from there, for
+// the rest of the run and for the fraction's run if it comes after, then the
+// end of the text as before. `m` holds the digits before p; `fraction_start`
+// is null while p is in the integer run.
+[[gnu::noinline]] bool scan_long(std::string_view text, const char* p, std::uint64_t m,
+                                 const char* fraction_start, char decimal_separator,
+                                 plain_decimal& out) noexcept {
+  const word_reader in(text);
+  const char* const end = in.end();
+  reader::mantissa_accumulator rest;
+  rest.small = m;
+  p = reader::read_digits(p, end, rest);
+  if (fraction_start == nullptr && p != end && *p == decimal_separator) {
+    fraction_start = ++p;
+    p = reader::read_digits(p, end, rest);
+  }
+  const std::int64_t fraction_digits = fraction_start == nullptr ? 0 : p - fraction_start;
+  int exponent;
+  if (!scan_exponent(in, p, exponent) || rest.overflow()) return false;
+  if (rest.wide) {
+    const int e = rest.value_wide.biased_exponent() - ext::kExtBias;
+    if (e >= reader::kShortMantissaLimit) return false;
+    out.mantissa = {rest.value_wide.significand, e};
+  } else {
+    out.mantissa = reader::normal_mantissa(rest.small);  // at least m, which is not zero
+  }
+  return short_power(exponent, fraction_digits, out);
+}
+
+ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separator,
+                                    plain_decimal& out) noexcept {
+  using decimal_syntax::is_sign;
+  using decimal_syntax::kBlank;
+  const word_reader in(text);
+  const char* p = in.begin();
+  const char* const end = in.end();
+  while (p != end && *p == kBlank) ++p;
+  out.negative = false;
+  if (p != end && is_sign(*p)) out.negative = *p++ == '-';
+
+  std::uint64_t m = 0;
+  const char* const integer_start = p;
+  if (!read_run(in, p, m)) [[unlikely]] {
+    return scan_long(text, p, m, nullptr, decimal_separator, out);
+  }
+  bool has_mantissa = p != integer_start;
+  std::int64_t fraction_digits = 0;
+  if (p != end && *p == decimal_separator) {
+    ++p;
+    has_mantissa = true;
+    const char* const fraction_start = p;
+    if (!read_run(in, p, m)) [[unlikely]] {
+      return scan_long(text, p, m, fraction_start, decimal_separator, out);
+    }
+    fraction_digits = p - fraction_start;
+  }
+  int exponent;
+  if (!has_mantissa || !scan_exponent(in, p, exponent)) return false;
+  // Zero gives a significand of zero (a shift by 64 & 63 = 0).
+  const int lz = std::countl_zero(m);
+  out.mantissa = {m << (lz & 63), 63 - lz};
+  return short_power(exponent, fraction_digits, out);
 }
 
 // The double's bits rounded to a single, both formats constant. A double
@@ -265,24 +320,33 @@ PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
   ext::narrow_result as_double;
   plain_decimal plain;
   if (scan_plain(text, decimal_separator, plain)) [[likely]] {
-    if (width == TPatternWidth::pw32 && plain.mantissa != 0) {
+    if (width == TPatternWidth::pw32 && plain.mantissa.sig != 0) {
       const ext::narrow_result as_single =
           reader::short_road_single(plain.negative, plain.mantissa, static_cast<int>(plain.power));
       if (as_single.overflow) return {0, ConvertError::too_large};
       return {as_single.bits, ConvertError::none};
     }
-    as_double = plain.mantissa == 0 ? ext::narrow_result{static_cast<std::uint64_t>(plain.negative)
-                                                             << (binary64.total_bits - 1),
-                                                         false}
-                                    : reader::short_road_double(plain.negative, plain.mantissa,
-                                                                static_cast<int>(plain.power));
+    as_double = plain.mantissa.sig == 0
+                    ? ext::narrow_result{static_cast<std::uint64_t>(plain.negative)
+                                             << (binary64.total_bits - 1),
+                                         false}
+                    : reader::short_road_double(plain.negative, plain.mantissa,
+                                                static_cast<int>(plain.power));
   } else {
     const parsed_decimal d = parse(text, decimal_separator);
     if (d.error != ConvertError::none) return {0, d.error};
-    if (!d.mantissa.wide && d.mantissa.small != 0 && d.power > -reader::kShortPowerLimit &&
+    const bool short_mantissa =
+        d.mantissa.wide
+            ? d.mantissa.value_wide.biased_exponent() - ext::kExtBias < reader::kShortMantissaLimit
+            : d.mantissa.small != 0;
+    if (short_mantissa && d.power > -reader::kShortPowerLimit &&
         d.power < reader::kShortPowerLimit) {
-      as_double =
-          reader::short_road_double(d.negative, d.mantissa.small, static_cast<int>(d.power));
+      const reader::normal_value m =
+          d.mantissa.wide
+              ? reader::normal_value{d.mantissa.value_wide.significand,
+                                     d.mantissa.value_wide.biased_exponent() - ext::kExtBias}
+              : reader::normal_mantissa(d.mantissa.small);
+      as_double = reader::short_road_double(d.negative, m, static_cast<int>(d.power));
     } else {
       const ExtendedResult read = scale_parsed(d);
       if (!read.ok()) return {0, read.error};

@@ -3,8 +3,8 @@
 // 10^(512 (r div 16)) with r = p div 32, each step one rounded
 // multiplication (or division for a negative power). scale() is the general
 // road on extended values; the short road does the same steps on a mantissa
-// below 2^64 and a power below 10^512 in straight-line code and rounds the
-// result to a double at once, through the same rounding.
+// below 2^4096 and a power below 10^512 in straight-line code and rounds the
+// result to a double (and a single) at once, through the same rounding.
 #pragma once
 
 #include <array>
@@ -43,19 +43,29 @@ ZEMBRA_FORCE_INLINE extended scale(extended v, std::int64_t p, ext::status& st) 
   return v;
 }
 
-// The short road, for a mantissa below 2^64 and a power below 10^512: the
-// same table steps and roundings as the general road, in straight-line code
-// on a normalized significand. Its values stay far inside the extended
-// range, so no step can overflow or underflow there.
+// The short road, for a mantissa M in [1, 2^4096) and a power below 10^512:
+// the same table steps and roundings as the general road, in straight-line
+// code on a normalized significand. Its values, and those between its two
+// steps, lie in [10^-511, 2^4096 10^511), within [2^-1700, 2^5800], far
+// inside the extended normal range [2^-16382, 2^16384): no step can
+// overflow or underflow there.
 struct normal_value {
   std::uint64_t sig;  // bit 63 set
   int e;              // value = sig * 2^(e - 63)
 };
 
 // The short road takes |power| < kShortPowerLimit: the small and medium
-// tables alone.
+// tables alone; and a mantissa whose e is below kShortMantissaLimit.
 inline constexpr int kShortPowerLimit = ext::kMediumTableReach;
 static_assert(kShortPowerLimit == 512);
+inline constexpr int kShortMantissaLimit = 4096;
+
+// A mantissa of up to 64 bits as the short road takes it; m != 0.
+ZEMBRA_FORCE_INLINE normal_value normal_mantissa(std::uint64_t m) noexcept {
+  ZEMBRA_ASSERT(m != 0);
+  const int lz = std::countl_zero(m);
+  return {m << lz, 63 - lz};
+}
 
 // round(v * p), p a table entry: the product is exact in 128 bits.
 ZEMBRA_FORCE_INLINE normal_value step_mul(normal_value v, extended p) noexcept {
@@ -201,11 +211,11 @@ ZEMBRA_FORCE_INLINE normal_value quick_step(normal_value v, const step_factor& f
   return {sig, e};
 }
 
-// m * 10^power on the short road, before the narrowing; |power| < 512, m != 0.
-ZEMBRA_FORCE_INLINE normal_value short_road(std::uint64_t m, int power) noexcept {
-  ZEMBRA_ASSERT(m != 0 && power > -kShortPowerLimit && power < kShortPowerLimit);
-  const int lz = std::countl_zero(m);
-  normal_value v{m << lz, 63 - lz};
+// M * 10^power on the short road, before the narrowing; |power| < 512,
+// M = v below 2^kShortMantissaLimit.
+ZEMBRA_FORCE_INLINE normal_value short_road(normal_value v, int power) noexcept {
+  ZEMBRA_ASSERT((v.sig >> 63) != 0 && v.e >= 0 && v.e < kShortMantissaLimit);
+  ZEMBRA_ASSERT(power > -kShortPowerLimit && power < kShortPowerLimit);
   // The direction is as good as random over the whole range, so it is an
   // index; a zero small or medium part is rare or steady, so it is a branch.
   const auto divide = static_cast<std::size_t>(power < 0);
@@ -215,23 +225,24 @@ ZEMBRA_FORCE_INLINE normal_value short_road(std::uint64_t m, int power) noexcept
   return v;
 }
 
-// The double of m * 10^power by the short road; |power| < 512, m != 0.
-ZEMBRA_FORCE_INLINE ext::narrow_result short_road_double(bool negative, std::uint64_t m,
+// The double of M * 10^power by the short road, M = m as short_road takes it.
+ZEMBRA_FORCE_INLINE ext::narrow_result short_road_double(bool negative, normal_value m,
                                                          int power) noexcept {
   const normal_value v = short_road(m, power);
   // Far inside the extended range, so the one rounding left is the double's.
   return ext::round_pack_binary(negative, v.e, v.sig, false, binary64);
 }
 
-// The single of m * 10^power by the short road: the double first, then the
-// single from it, two roundings as the reader's rules say; |power| < 512,
-// m != 0.
+// The single of M * 10^power by the short road: the double first, then the
+// single from it, two roundings as the reader's rules say; M = m as
+// short_road takes it.
 //
 // Far outside the single's range the answer is known before any table step
-// (the screen below). Let V = m 10^power exactly, and V' the short road's
+// (the screen below). Let V = M 10^power exactly, and V' the short road's
 // value: two steps, each rounded to 64 bits, so |V' / V - 1| < 2^-62. With
-// 2^top <= m < 2^(top + 1) and k = |power|, t = floor(3322 k / 2^10) is at
-// most 3.2442 k < k log2(10), so 2^t < 10^k (and 2^t = 10^k = 1 for k = 0).
+// 2^top <= M < 2^(top + 1) (top = m.e) and k = |power|, t = floor(3322 k /
+// 2^10) lies in (3.2442 k - 1, 3.2442 k], and 3.2442 < log2(10) < 3.3220, so
+// 2^t < 10^k (and 2^t = 10^k = 1 for k = 0).
 //   - power >= 0 and top + t >= 129: V >= 2^(top + t) >= 2^129, so V' >
 //     2^128 and the double is 2^128 or more (or overflows itself), beyond
 //     the single's largest finite value: too large either way.
@@ -239,19 +250,20 @@ ZEMBRA_FORCE_INLINE ext::narrow_result short_road_double(bool negative, std::uin
 //     V' < 2^-150; the double, rounded monotonically, is at most 2^-150 (a
 //     double), half the smallest single subnormal, and the single is a zero
 //     (the tie goes to the even zero) of the text's sign.
-// Past the screen, power >= 0 gives t <= 128 - top, so k <= 39 and V <
-// 2^64 10^39 < 2^200; power < 0 gives t <= top + 151 <= 214, so k <= 66 and V
-// >= 10^-66 > 2^-220. Both lie far inside the double's normal range, where
-// the double's rounding is the rounding of the 64-bit significand to 53 bits.
+// Past the screen, power >= 0 gives t <= 128 - top, so 3.2442 k < 129 - top
+// and V < 2^(top + 1) 10^k < 2^(top + 1 + 1.024 (129 - top)) <= 2^134;
+// power < 0 gives t <= top + 151, so 3.2442 k < top + 152 and V >= 2^top
+// 10^-k > 2^(top - 1.024 (top + 152)) > 2^(-156 - 0.024 top) >= 2^-255 (top <
+// 4096). Both lie far inside the double's normal range, where the double's
+// rounding is the rounding of the 64-bit significand to 53 bits.
 inline constexpr int kSingleTooLargeScale = binary32.max_exponent() + 2;  // 2^129
 inline constexpr int kSingleZeroScale =
     binary32.min_exponent() - binary32.fraction_bits - 2;  // 2^-151
 static_assert(kSingleTooLargeScale == 129 && kSingleZeroScale == -151);
 
-ZEMBRA_FORCE_INLINE ext::narrow_result short_road_single(bool negative, std::uint64_t m,
+ZEMBRA_FORCE_INLINE ext::narrow_result short_road_single(bool negative, normal_value m,
                                                          int power) noexcept {
-  ZEMBRA_ASSERT(m != 0 && power > -kShortPowerLimit && power < kShortPowerLimit);
-  const int top = 63 - std::countl_zero(m);
+  const int top = m.e;
   const auto k = static_cast<unsigned>(power < 0 ? -power : power);
   const auto t = static_cast<int>((k * 3322u) >> 10);
   if (power >= 0 ? top + t >= kSingleTooLargeScale : top + 1 - t <= kSingleZeroScale) [[unlikely]] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decimal_accumulation.h"
 #include "decimal_scaling.h"
 #include "extended.h"
 #include "power_tables.h"
@@ -301,6 +302,57 @@ TEST(DecimalToPattern, SingleRangeScreenAgreesWithTheFullReading) {
        {"3.4028235677973366E38", "3.4028235677973367E38", "3.4028236E38", "7.006492321624085E-46",
         "7.006492321624086E-46", "1.4E-45", "1E-46", "1E39", "18446744073709551615E-65", "1E-66"}) {
     ASSERT_NO_FATAL_FAILURE(expect_full_reading(text));
+  }
+}
+
+// Mantissas past 64 bits: the quick scan hands its digits to the
+// accumulation where they leave the 64-bit integer (in the integer run or
+// in the fraction's, after any number of leading zeros), and the short road
+// scales the rounded mantissa; all must give what the full reading gives
+// through the general road.
+TEST(DecimalToPattern, LongMantissasAgreeWithTheFullReading) {
+  std::mt19937_64 rng(17);
+  for (int i = 0; i < 40000; ++i) {
+    const auto zeros = static_cast<std::size_t>(i % 3 == 0 ? rng() % 30 : 0);
+    const auto digits = static_cast<std::size_t>(
+        i % 16 == 0 ? 20 + rng() % 400 : 17 + rng() % 30);  // around the 64-bit border mostly
+    std::string mantissa(zeros, '0');
+    for (std::size_t k = 0; k < digits; ++k) {
+      mantissa.push_back(static_cast<char>('0' + rng() % 10));
+    }
+    // Runs of nines and of zeros carry and round at the borders.
+    if (i % 5 == 0) {
+      const std::size_t from = zeros + rng() % digits;
+      const char fill = rng() % 2 ? '9' : '0';
+      for (std::size_t k = from; k < mantissa.size() && k < from + 25; ++k) mantissa[k] = fill;
+    }
+    const auto point = static_cast<std::size_t>(rng() % (mantissa.size() + 1));
+    std::string text = rng() % 2 ? "-" : "";
+    text += mantissa.substr(0, point);
+    if (i % 7 != 0) text += "." + mantissa.substr(point);
+    if (i % 4 != 0) text += "e" + std::to_string(static_cast<int>(rng() % 801) - 400);
+    ASSERT_NO_FATAL_FAILURE(expect_full_reading(text));
+  }
+}
+
+// round(M * 10) without a multiplication, against the rounded 128-bit
+// product: random significands, and those around the carry of the sum
+// (sig * 5/4 reaching 2^64 at 0xCCCC...CCCD) and at the ends.
+TEST(DecimalAccumulation, TimesTenIsTheRoundedProduct) {
+  std::mt19937_64 rng(19);
+  std::vector<std::uint64_t> sigs;
+  for (std::uint64_t d = 0; d < 8; ++d) {
+    sigs.push_back(0xCCCCCCCCCCCCCCCCu - 4 + d);
+    sigs.push_back((std::uint64_t{1} << 63) + d);
+    sigs.push_back(~std::uint64_t{0} - d);
+  }
+  for (int i = 0; i < 200000; ++i) sigs.push_back(rng() | (std::uint64_t{1} << 63));
+  for (const std::uint64_t sig : sigs) {
+    int e = 100, want_e = 100;
+    const std::uint64_t got = reader::times_ten(sig, e);
+    const std::uint64_t want = ext::round_to_64_bits(ext::mul_64x64(sig, 10), want_e);
+    ASSERT_EQ(got, want) << std::hex << sig;
+    ASSERT_EQ(e, want_e) << std::hex << sig;
   }
 }
 
