@@ -179,7 +179,7 @@ class decimal_uint {
 };
 
 // base^k for a base of 2 or 5. Every power the binary32 and binary64 values
-// ask for (k below kDenseLimit) is kept as it is, about 0.3 MB for both
+// ask for (k below kDenseLimit) is kept as it is, about 0.35 MB for both
 // bases; further on, a power is built from cached powers base^(128 j) times
 // one power below base^128 made on the spot: a product by a factor of a few
 // limbs, linear in the size of the result. The caches grow as far as the
