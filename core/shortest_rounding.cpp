@@ -22,7 +22,14 @@ decimal shortest_between(const neighbourhood& n, bool inclusive) {
   // digits long: a carry out of the top makes a number above every t-digit
   // one, which the steps below settle without holding it.
   char a[digit_window::kDigits], b[digit_window::kDigits], r[digit_window::kDigits];
-  for (std::size_t t = 1 + lead; t <= len; ++t) {
+  // While the bounds share their first t digits and low has a nonzero digit
+  // after them, a exceeds that prefix and b does not: no length up to the
+  // first digit where they part, or up to low's last nonzero digit, can do.
+  const std::size_t window = std::min(len, digit_window::kDigits);
+  const auto parted = static_cast<std::size_t>(
+      std::mismatch(n.low.top, n.low.top + window, n.high.top).first - n.low.top);
+  const std::size_t first = std::max(1 + lead, std::min(parted, n.low.last_nonzero) + 1);
+  for (std::size_t t = first; t <= len; ++t) {
     // 21 significant digits tell any two 64-bit significands apart, so the
     // search ends well inside the windows.
     ZEMBRA_ASSERT(t <= digit_window::kDigits);
