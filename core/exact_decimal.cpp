@@ -178,57 +178,68 @@ class decimal_uint {
   std::vector<std::uint32_t> limbs_;
 };
 
-// base^k for a base of 2 or 5. Every power the binary32 and binary64 values
-// ask for (k below kDenseLimit) is kept as it is, about 0.35 MB for both
-// bases; further on, a power is built from cached powers base^(128 j) times
-// one power below base^128 made on the spot: a product by a factor of a few
-// limbs, linear in the size of the result. The caches grow as far as the
-// largest exponent asked for (5^16447 for the smallest 80-bit values) and
-// are shared by every thread.
+// base^k for a base of 2 or 5, from a cached power times one below a limb.
+// For the exponents binary32 and binary64 values ask for (k below
+// kNearLimit) the cached powers are base^(13 j), so the factor left,
+// below 5^13, is one pass over the limbs; further on they are base^(128 j),
+// times a power below base^128 made on the spot: a product by a factor of
+// a few limbs, linear in the size of the result. The caches grow as far as
+// the largest exponent asked for (5^16447 for the smallest 80-bit values)
+// and are shared by every thread.
 class power_cache {
  public:
-  explicit power_cache(std::uint32_t base) : base_(base) {}
+  explicit power_cache(std::uint32_t base) : base_(base), near_step_(1), far_step_(1) {
+    for (int i = 0; i < kNearStride; ++i) near_step_.mul_small(base);
+    for (int i = 0; i < kFarStride; ++i) far_step_.mul_small(base);
+  }
 
   // base^k: a cached power, or `room` holding it.
   const decimal_uint& power(int k, decimal_uint& room) {
-    if (k < kDenseLimit) return cached(dense_, 1, k);
+    if (k < kNearLimit) {
+      const decimal_uint& near = cached(near_, near_step_, k / kNearStride);
+      if (k % kNearStride == 0) return near;
+      room = near;
+      room.mul_small(small_power(k % kNearStride));
+      return room;
+    }
     decimal_uint fine(1);
-    int rest = k % kStride;
-    // The largest powers of 2 and 5 below 2^32: 2^31 and 5^13.
-    const int chunk = base_ == 2 ? 31 : 13;
-    std::uint32_t chunk_power = 1;
-    for (int i = 0; i < chunk; ++i) chunk_power *= base_;
-    for (; rest >= chunk; rest -= chunk) fine.mul_small(chunk_power);
-    std::uint32_t tail = 1;
-    for (; rest > 0; --rest) tail *= base_;
-    fine.mul_small(tail);
-    room.assign_product(cached(coarse_, kStride, k / kStride), fine);
+    int rest = k % kFarStride;
+    for (; rest >= kNearStride; rest -= kNearStride) fine.mul_small(small_power(kNearStride));
+    fine.mul_small(small_power(rest));
+    room.assign_product(cached(far_, far_step_, k / kFarStride), fine);
     return room;
   }
 
  private:
   // Past the largest k binary64 asks for: 1074 + 2 (a quarter spacing).
-  static constexpr int kDenseLimit = 1100;
-  static constexpr int kStride = 128;
+  static constexpr int kNearLimit = 1100;
+  // 5^13 and 2^13 are the largest powers below 2^32 that mul_small takes
+  // for both bases.
+  static constexpr int kNearStride = 13;
+  static constexpr int kFarStride = 128;
 
-  // base^(step j) from a table of them; the reference stays valid, as a
-  // deque keeps its elements in place when it grows at the end and none is
-  // changed after.
-  const decimal_uint& cached(std::deque<decimal_uint>& table, int step, int j) {
+  std::uint32_t small_power(int n) const {
+    std::uint32_t p = 1;
+    for (int i = 0; i < n; ++i) p *= base_;
+    return p;
+  }
+
+  // step^j from a table of them, each entry one product from the last; the
+  // reference stays valid, as a deque keeps its elements in place when it
+  // grows at the end and none is changed after.
+  const decimal_uint& cached(std::deque<decimal_uint>& table, const decimal_uint& step, int j) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (table.empty()) table.emplace_back(1);
-    while (table.size() <= static_cast<std::size_t>(j)) {
-      decimal_uint next = table.back();
-      for (int i = 0; i < step; ++i) next.mul_small(base_);
-      table.push_back(std::move(next));
-    }
+    while (table.size() <= static_cast<std::size_t>(j)) table.push_back(table.back() * step);
     return table[static_cast<std::size_t>(j)];
   }
 
   std::uint32_t base_;
+  decimal_uint near_step_;  // base^kNearStride
+  decimal_uint far_step_;   // base^kFarStride
   std::mutex mutex_;
-  std::deque<decimal_uint> dense_;   // base^k
-  std::deque<decimal_uint> coarse_;  // base^(kStride j)
+  std::deque<decimal_uint> near_;  // base^(kNearStride j)
+  std::deque<decimal_uint> far_;   // base^(kFarStride j)
 };
 
 const decimal_uint& power_of_two(int k, decimal_uint& room) {
