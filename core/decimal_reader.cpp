@@ -200,7 +200,9 @@ ZEMBRA_FORCE_INLINE bool scan_exponent(const word_reader& in, const char* p,
     if (n > 3) return false;
     if (n != 0) exponent = static_cast<int>(reader::parse_leading_digits(w, n));
     p += n;
-    if (exponent_negative) exponent = -exponent;
+    // -exponent where negative, without a branch (its sign is as good as random).
+    const int flip = -static_cast<int>(exponent_negative);
+    exponent = (exponent ^ flip) - flip;
   }
   while (p != end && *p == kBlank) ++p;
   return p == end;
@@ -254,8 +256,10 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
   const char* p = in.begin();
   const char* const end = in.end();
   while (p != end && *p == kBlank) ++p;
-  out.negative = false;
-  if (p != end && is_sign(*p)) out.negative = *p++ == '-';
+  if (p == end) return false;
+  // Without a branch: the sign of a text is as good as random.
+  out.negative = *p == '-';
+  p += static_cast<int>(is_sign(*p));
 
   std::uint64_t m = 0;
   const char* const integer_start = p;
