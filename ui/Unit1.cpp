@@ -434,9 +434,21 @@ bool TForm1::TakeMenuBarKey(QEvent* event) {
   if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
     return false;
   }
-  // F10 goes to the menu bar, as on the native platform: its first menu
-  // opens, and the keyboard moves through the menus from there.
-  MainMenu1->setActiveAction(N1->menuAction());
+  // F10 goes to the menu bar as on the native platform: the first menu's
+  // title is highlighted, no menu opens, the arrows, Enter and the access
+  // keys go on from there and Escape goes back to the field. That is the
+  // toolkit's own navigation after a tap of Alt, which the menu bar learns
+  // from the key events it watches: it is given them. A style without that
+  // navigation gets the first menu open instead.
+  QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : this;
+  // (A key event of a modifier key carries the modifiers from before it:
+  // the press says Alt is down, the release that it is up.)
+  QKeyEvent alt_down(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+  alt_down.ignore();
+  QCoreApplication::sendEvent(focus, &alt_down);
+  QKeyEvent alt_up(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+  QCoreApplication::sendEvent(focus, &alt_up);
+  if (MainMenu1->activeAction() == nullptr) MainMenu1->setActiveAction(N1->menuAction());
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "line_control.h"
 
 #include <limits>
+#include <tuple>
 
 #include <QTextBoundaryFinder>
 
@@ -20,7 +21,53 @@ int WordClass(QChar c) {
   return 1;
 }
 
+// The first character of text[from, to) with a strong direction, and
+// whether it is right-to-left; -1 when there is none.
+std::pair<qsizetype, bool> FirstStrong(const QString& text, qsizetype from, qsizetype to) {
+  const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+  for (qsizetype i = from; i < to; ++i) {
+    const char16_t u = data[i];
+    if (u < 0x80) {
+      // Digits, blanks and signs are weak or neutral; letters are strong.
+      if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) return {i, false};
+      continue;
+    }
+    char32_t point = u;
+    if (QChar::isHighSurrogate(u) && i + 1 < to && QChar::isLowSurrogate(data[i + 1])) {
+      point = QChar::surrogateToUcs4(u, data[i + 1]);
+    }
+    switch (QChar::direction(point)) {
+      case QChar::DirL:
+        return {i, false};
+      case QChar::DirR:
+      case QChar::DirAL:
+        return {i, true};
+      default:
+        break;
+    }
+    if (point > 0xffff) ++i;
+  }
+  return {-1, false};
+}
+
 }  // namespace
+
+void LineControl::FindDirection(qsizetype at, qsizetype removed, qsizetype inserted) {
+  // Before the change nothing strong came before first_strong_.
+  if (first_strong_ >= 0 && first_strong_ < at) return;
+  const auto [found, rtl] = FirstStrong(text_, at, at + inserted);
+  if (found >= 0) {
+    first_strong_ = found;
+    right_to_left_ = rtl;
+  } else if (first_strong_ >= at + removed) {
+    first_strong_ += inserted - removed;
+  } else if (first_strong_ >= 0) {
+    // The first strong character was taken away: look beyond.
+    std::tie(first_strong_, right_to_left_) = FirstStrong(text_, at + inserted, text_.size());
+  } else {
+    right_to_left_ = false;
+  }
+}
 
 QString LineControl::Upper(QString text) {
   // Most texts hold no lower-case letter: find the first one without a copy.
@@ -191,12 +238,12 @@ LineChange LineControl::Select(qsizetype anchor, qsizetype cursor) {
 
 LineChange LineControl::Left(bool mark) {
   if (!mark && HasSelection()) return MoveTo(SelectionStart(), false);
-  return MoveTo(PreviousPosition(cursor_), mark);
+  return MoveTo(right_to_left_ ? NextPosition(cursor_) : PreviousPosition(cursor_), mark);
 }
 
 LineChange LineControl::Right(bool mark) {
   if (!mark && HasSelection()) return MoveTo(SelectionEnd(), false);
-  return MoveTo(NextPosition(cursor_), mark);
+  return MoveTo(right_to_left_ ? PreviousPosition(cursor_) : NextPosition(cursor_), mark);
 }
 
 // ---------------------------------------------------------------------------
@@ -218,6 +265,8 @@ LineChange LineControl::SetText(QString text) {
   if (report_removed_) change.removed = text_;
   text_ = std::move(upper);
   change.inserted = text_.size();
+  first_strong_ = -1;
+  FindDirection(0, 0, text_.size());
   undo_ = UndoRecord();
   run_ = Run::none;
   cursor_ = 0;
@@ -250,6 +299,7 @@ LineChange LineControl::Replace(qsizetype at, qsizetype length, QString piece, R
     if (length > 0) text_.remove(at, length);
     if (!piece.isEmpty()) text_.insert(at, piece);
   }
+  FindDirection(at, length, piece_length);
   LineChange change;
   change.text = true;
   change.edited = true;
@@ -294,6 +344,7 @@ LineChange LineControl::Undo() {
     if (undo_.inserted > 0) text_.remove(undo_.at, undo_.inserted);
     if (!back.isEmpty()) text_.insert(undo_.at, back);
   }
+  FindDirection(undo_.at, undo_.inserted, back_length);
   LineChange change;
   change.text = true;
   change.edited = true;

@@ -17,7 +17,11 @@
 //   change with what it replaced, and a second undo redoes it; a run of typed
 //   keys (or of Backspace, or of Delete) at one place is one change; a program
 //   write forgets it. Undoing a deletion made in one step (a selection, a word,
-//   to the end of the line) selects the text it brings back.
+//   to the end of the line) selects the text it brings back;
+// - a text whose first strong character is right-to-left (Hebrew, Arabic) is
+//   a right-to-left paragraph: the arrow keys then move the other way through
+//   it (Left goes on towards its end), as they do in the toolkit's own line
+//   edit; Home, End, Backspace and Delete keep to the text's order.
 #pragma once
 
 #include <algorithm>
@@ -52,6 +56,11 @@ class LineControl {
   qsizetype SelectionEnd() const { return std::max(cursor_, anchor_); }
   qsizetype SelectionLength() const { return SelectionEnd() - SelectionStart(); }
   QString SelectedText() const;
+  // Whether the text is a right-to-left paragraph: its first strong
+  // character is right-to-left. Known without a scan of the text: each
+  // change looks only at what it brought in, and beyond it only when it
+  // took away the first strong character.
+  bool RightToLeft() const { return right_to_left_; }
 
   // The most characters the user may bring in; 0 means no limit. Changing
   // it never touches the text.
@@ -78,12 +87,17 @@ class LineControl {
   LineChange Deselect() { return Select(cursor_, cursor_); }
   LineChange Home(bool mark) { return MoveTo(0, mark); }
   LineChange End(bool mark) { return MoveTo(text_.size(), mark); }
-  // Left and Right move by grapheme cluster; without `mark` a selection
-  // collapses to its start (left) or its end (right).
+  // Left and Right move by grapheme cluster, towards the start and the end
+  // of the text, or the other way round in a right-to-left paragraph; without
+  // `mark` a selection collapses to its start (left) or its end (right).
   LineChange Left(bool mark);
   LineChange Right(bool mark);
-  LineChange WordLeft(bool mark) { return MoveTo(PreviousWord(cursor_), mark); }
-  LineChange WordRight(bool mark) { return MoveTo(NextWord(cursor_), mark); }
+  LineChange WordLeft(bool mark) {
+    return MoveTo(right_to_left_ ? NextWord(cursor_) : PreviousWord(cursor_), mark);
+  }
+  LineChange WordRight(bool mark) {
+    return MoveTo(right_to_left_ ? PreviousWord(cursor_) : NextWord(cursor_), mark);
+  }
 
   // Edits as the user makes them. Each does nothing in a read-only field.
   // Backspace and Delete remove the selection, else one character before
@@ -149,6 +163,9 @@ class LineControl {
   // records the undo and puts the cursor behind the piece.
   LineChange Replace(qsizetype at, qsizetype length, QString piece, Run run);
   LineChange Moved(qsizetype old_cursor, bool had_selection);
+  // After `removed` characters at `at` became `inserted` ones: where the
+  // first strong character now is, and its direction.
+  void FindDirection(qsizetype at, qsizetype removed, qsizetype inserted);
 
   QString text_;
   qsizetype cursor_ = 0;
@@ -158,6 +175,8 @@ class LineControl {
   bool report_removed_ = false;
   UndoRecord undo_;
   Run run_ = Run::none;
+  qsizetype first_strong_ = -1;  // -1: the text has none
+  bool right_to_left_ = false;
 };
 
 }  // namespace zembra::ui

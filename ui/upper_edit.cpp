@@ -178,12 +178,14 @@ void MakeShowable(QString& slice) {
   }
 }
 
-// One line laid out without wrapping, trailing blanks included.
-void LayOut(QTextLayout& layout, const QFont& font) {
+// One line laid out without wrapping, trailing blanks included, in the
+// paragraph's direction, from x = 0 whatever that is.
+void LayOut(QTextLayout& layout, const QFont& font, bool right_to_left) {
   layout.setFont(font);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
-  option.setTextDirection(Qt::LeftToRight);
+  option.setTextDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+  option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
   option.setFlags(QTextOption::IncludeTrailingSpaces);
   layout.setTextOption(option);
   layout.setCacheEnabled(true);
@@ -426,7 +428,8 @@ const QTextLayout& TUpperEdit::VisibleLayout() const {
     layout_->setPreeditArea(-1, QString());
     layout_->clearFormats();
   }
-  LayOut(*layout_, font());
+  layout_right_to_left_ = control_.RightToLeft();
+  LayOut(*layout_, font(), layout_right_to_left_);
   layout_start_ = start;
   layout_length_ = count;
   layout_valid_ = true;
@@ -439,9 +442,17 @@ QPointF TUpperEdit::LayoutOrigin() const {
   const int top = area.y() + (area.height() - metrics.height() + 1) / 2;
   const QTextLine line = VisibleLayout().lineAt(0);
   // The base line stays where the field's own font puts it, whatever fallback
-  // fonts the characters in view bring.
-  return QPointF(area.x(),
-                 top + metrics.ascent() - (line.isValid() ? line.ascent() : metrics.ascent()));
+  // fonts the characters in view bring. A right-to-left paragraph starts at
+  // the right edge.
+  const qreal x = layout_right_to_left_ && line.isValid()
+                      ? area.x() + area.width() - line.naturalTextWidth()
+                      : area.x();
+  return QPointF(x, top + metrics.ascent() - (line.isValid() ? line.ascent() : metrics.ascent()));
+}
+
+qreal TUpperEdit::Advance(const QTextLine& line, int at) const {
+  const qreal x = line.cursorToX(at);
+  return layout_right_to_left_ ? line.naturalTextWidth() - x : x;
 }
 
 qsizetype TUpperEdit::StartFor(qsizetype position, qreal offset) const {
@@ -451,14 +462,19 @@ qsizetype TUpperEdit::StartFor(qsizetype position, qreal offset) const {
   QString shown = control_.Text().mid(from, position - from);
   MakeShowable(shown);
   QTextLayout layout(shown);
-  LayOut(layout, font());
+  const bool rtl = control_.RightToLeft();
+  LayOut(layout, font(), rtl);
   const QTextLine line = layout.lineAt(0);
   const qreal end_x = line.cursorToX(static_cast<int>(position - from));
-  if (end_x <= offset) return from;
-  int at = line.xToCursor(end_x - offset, QTextLine::CursorBetweenCharacters);
-  while (at < shown.size() && end_x - line.cursorToX(at) > offset) {
-    at = layout.nextCursorPosition(at);
-  }
+  // How far `at` lies before `position` in the paragraph's direction.
+  const auto before = [&](int at) {
+    const qreal d = end_x - line.cursorToX(at);
+    return rtl ? -d : d;
+  };
+  if (before(0) <= offset) return from;
+  int at =
+      line.xToCursor(rtl ? end_x + offset : end_x - offset, QTextLine::CursorBetweenCharacters);
+  while (at < shown.size() && before(at) > offset) at = layout.nextCursorPosition(at);
   return control_.Snap(from + at);
 }
 
@@ -474,10 +490,11 @@ void TUpperEdit::ScrollToCursor() {
       if (first_visible_ != layout_start_) InvalidateLayout();
       const QTextLayout& layout = VisibleLayout();
       const qsizetype at = control_.Cursor() - layout_start_;
-      const qreal x = at > layout_length_
-                          ? width
-                          : layout.lineAt(0).cursorToX(static_cast<int>(at) +
-                                                       (preedit_.isEmpty() ? 0 : preedit_cursor_));
+      const qreal x =
+          at > layout_length_
+              ? width
+              : Advance(layout.lineAt(0),
+                        static_cast<int>(at) + (preedit_.isEmpty() ? 0 : preedit_cursor_));
       if (x > width - 1) first_visible_ = StartFor(control_.Cursor(), width - 1);
     }
     if (first_visible_ != layout_start_) InvalidateLayout();
@@ -500,8 +517,10 @@ void TUpperEdit::ShowPosition(qsizetype position) {
     first_visible_ = StartFor(position, width / 3);
   } else {
     VisibleLayout();
+    const QRect character = CharacterRect(position);
     if (position > layout_start_ + layout_length_ ||
-        CharacterRect(position).right() > TextRect().right()) {
+        (layout_right_to_left_ ? character.left() < TextRect().left()
+                               : character.right() > TextRect().right())) {
       first_visible_ = StartFor(position, width - 1);
     }
   }
@@ -528,8 +547,11 @@ QRect TUpperEdit::CharacterRect(qsizetype position) const {
   if (at < 0 || at >= layout_length_) return QRect();
   const QTextLine line = layout.lineAt(0);
   const QPointF origin = LayoutOrigin();
-  const qreal left = line.cursorToX(static_cast<int>(at));
-  const qreal right = line.cursorToX(static_cast<int>(at + 1));
+  // In a right-to-left run the next position lies to the left.
+  const qreal x0 = line.cursorToX(static_cast<int>(at));
+  const qreal x1 = line.cursorToX(static_cast<int>(at + 1));
+  const qreal left = std::min(x0, x1);
+  const qreal right = std::max(x0, x1);
   const QFontMetrics metrics(font());
   const QRect area = TextRect();
   const int top = area.y() + (area.height() - metrics.height() + 1) / 2;
@@ -875,14 +897,20 @@ void TUpperEdit::mousePressEvent(QMouseEvent* event) {
 void TUpperEdit::DragTo(const QPoint& point) {
   const QRect area = TextRect();
   qsizetype position = 0;
-  // Beyond the edges the view scrolls, the faster the farther the pointer.
-  if (point.x() < area.left()) {
+  // Beyond the edges the view scrolls, the faster the farther the pointer:
+  // beyond the edge where the text starts (the right one in a right-to-left
+  // paragraph) towards its start, beyond the other towards its end.
+  VisibleLayout();
+  const bool rtl = layout_right_to_left_;
+  const int beyond_start = rtl ? point.x() - area.right() : area.left() - point.x();
+  const int beyond_end = rtl ? area.left() - point.x() : point.x() - area.right();
+  if (beyond_start > 0) {
     position = first_visible_;
-    const int steps = 1 + (area.left() - point.x()) / kDragScrollPixelsPerStep;
+    const int steps = 1 + beyond_start / kDragScrollPixelsPerStep;
     for (int i = 0; i < steps; ++i) position = control_.PreviousPosition(position);
-  } else if (point.x() > area.right()) {
-    position = PositionAt(QPoint(area.right(), point.y()));
-    const int steps = 1 + (point.x() - area.right()) / kDragScrollPixelsPerStep;
+  } else if (beyond_end > 0) {
+    position = PositionAt(QPoint(rtl ? area.left() : area.right(), point.y()));
+    const int steps = 1 + beyond_end / kDragScrollPixelsPerStep;
     for (int i = 0; i < steps; ++i) position = control_.NextPosition(position);
   } else {
     position = PositionAt(point);

@@ -11,7 +11,8 @@
 //
 // The view is kept as the index of its first visible character, not as a
 // pixel offset, so no width is ever measured beyond a window of characters
-// around what is shown.
+// around what is shown. A right-to-left paragraph (line_control.h) is laid
+// out from the right edge, that first character at the right.
 //
 // The API follows QLineEdit's names where the window and its tests use them.
 #pragma once
@@ -186,6 +187,10 @@ class TUpperEdit : public QWidget {
   void ScrollToCursor();
   // The layout's origin in widget coordinates.
   QPointF LayoutOrigin() const;
+  // How far the cursor position `at` of the visible layout lies from the
+  // edge where the text starts (the left, or the right in a right-to-left
+  // paragraph).
+  qreal Advance(const QTextLine& line, int at) const;
   QRect CaretRect() const;
   bool ShowsSelection() const;
   void StartBlinking();
@@ -205,6 +210,7 @@ class TUpperEdit : public QWidget {
   mutable bool layout_valid_ = false;
   mutable qsizetype layout_start_ = 0;
   mutable qsizetype layout_length_ = 0;
+  mutable bool layout_right_to_left_ = false;
 
   QBasicTimer blink_;
   bool caret_on_ = true;

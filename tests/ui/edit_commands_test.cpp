@@ -86,6 +86,7 @@ class EditCommandsTest : public QObject {
   void deleteRemovesOnlyTheSelection_data();
   void deleteRemovesOnlyTheSelection();
   void menuBarFocusKeepsTheSelection();
+  void f10ActivatesTheMenuBarOnly();
   void reversedPaste_data();
   void reversedPaste();
   void reversedPasteOfSameTextRunsNoConversion_data();
@@ -419,6 +420,28 @@ void EditCommandsTest::menuBarFocusKeepsTheSelection() {
   f->Cut1->trigger();
   QCOMPARE(f->Edit1->text(), QString());
   QCOMPARE(f->Edit2->text(), QString());
+}
+
+// F10 in a field highlights the first menu's title for the keyboard and opens
+// no menu; the arrows move along the titles, and Escape goes back to the
+// field with its selection. It used to drop the first menu down.
+void EditCommandsTest::f10ActivatesTheMenuBarOnly() {
+  FormFixture f;
+  QVERIFY(f.Show());
+  FormFixture::Type(f->Edit1, QStringLiteral("7.25"));
+  f->Edit1->setSelection(0, 4);
+  QTest::keyClick(f->Edit1, Qt::Key_F10);
+  QCOMPARE(f->MainMenu1->activeAction(), f->N1->menuAction());
+  QVERIFY(f->MainMenu1->hasFocus());
+  QVERIFY(!f->N1->isVisible());
+  QCOMPARE(QApplication::activePopupWidget(), nullptr);
+  QTest::keyClick(f->MainMenu1, Qt::Key_Right);
+  QCOMPARE(f->MainMenu1->activeAction(), f->N7->menuAction());
+  QVERIFY(!f->N7->isVisible());
+  QTest::keyClick(f->MainMenu1, Qt::Key_Escape);
+  QCOMPARE(f->MainMenu1->activeAction(), nullptr);
+  QVERIFY(f->Edit1->hasFocus());
+  QCOMPARE(f->Edit1->selectedText(), QStringLiteral("7.25"));
 }
 
 void EditCommandsTest::reversedPaste_data() {

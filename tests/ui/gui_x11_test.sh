@@ -99,9 +99,16 @@ expect "Alt+E, D on a selection" '<none>' 7.25
 select_725
 xdotool key alt; sleep 0.3; xdotool key e; sleep 0.4; xdotool key t; sleep 0.3
 expect "Alt, then E, T on a selection" '<none>' 7.25
+# F10 only highlights the first menu's title: Right moves to the next one,
+# Down opens it; Escape goes straight back to the field.
 select_725
-xdotool key F10; sleep 0.4; xdotool key Right; sleep 0.4; xdotool key t; sleep 0.3
-expect "F10, Right, T on a selection" '<none>' 7.25
+xdotool key F10; sleep 0.4; xdotool key Right; sleep 0.4; xdotool key Down; sleep 0.4
+xdotool key t; sleep 0.3
+expect "F10, Right, Down, T on a selection" '<none>' 7.25
+select_725
+xdotool key F10; sleep 0.4; xdotool key Escape; sleep 0.3
+xdotool type 9
+expect "F10, Escape, 9" 9 old
 # Escape closes the menu, a second Escape leaves the menu bar: the selection
 # is still there, and typing replaces it.
 select_725

@@ -225,6 +225,26 @@ TEST(LineControl, CursorSteps) {
   });
 }
 
+// A text whose first strong character is right-to-left is shown from the
+// right: the arrows move the other way through it, as in the toolkit's own
+// line edit. Its direction follows every edit.
+TEST(LineControl, RightToLeftParagraph) {
+  RunTable({
+      {"right goes towards the start", u"אב|ג", u"right", 0, u"א|בג"},
+      {"left goes towards the end", u"א|בג", u"left", 0, u"אב|ג"},
+      {"shift+left selects towards the end", u"א|בג", u"shift+left shift+left", 0, u"א[בג]"},
+      {"word left goes towards the end", u"|אב גד", u"wordleft", 0, u"אב |גד"},
+      {"digits first, then Hebrew", u"12 א|ב", u"right", 0, u"12 |אב"},
+      {"Arabic", u"س|ل", u"left", 0, u"سل|"},
+      {"a Latin letter first", u"A א|ב", u"right", 0, u"A אב|"},
+      {"the first Hebrew letter typed turns it", u"|12", u"type:א right", 0, u"|א12"},
+      {"its first strong letter deleted", u"1א|2B", u"bs left", 0, u"|12B"},
+      {"undo brings it back", u"1א|2B", u"bs undo left", 0, u"1א2|B"},
+      {"a Latin letter typed before it", u"|1א", u"type:x right", 0, u"X1|א"},
+      {"the program's write", u"|", u"set:שלום end right", 0, u"שלו|ם"},
+  });
+}
+
 // A cluster longer than any window the control first looks in: one base
 // letter with 100 combining marks is one step of the cursor.
 TEST(LineControl, LongClusterIsOneStep) {

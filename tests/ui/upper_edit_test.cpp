@@ -94,6 +94,7 @@ class UpperEditTest : public QObject {
   void accessibleText();
   void programWriteShowsTheStart();
   void longTextShowsTheCursor();
+  void rightToLeftParagraph();
   void selectionKeptWhileAMenuHasTheFocus();
 };
 
@@ -618,6 +619,57 @@ void UpperEditTest::longTextShowsTheCursor() {
   const qsizetype before = f->FirstVisible();
   for (int i = 0; i < 5; ++i) QTest::keyClick(f.edit(), Qt::Key_Backspace);
   QVERIFY(f->FirstVisible() < before);
+}
+
+// A text whose first strong character is right-to-left is laid out from the
+// right edge, as the toolkit's line edit lays it out: its first character at
+// the right, the next ones to its left, and the arrows go the other way
+// through it. A long one is shown a window at a time, as a left-to-right one.
+void UpperEditTest::rightToLeftParagraph() {
+  FieldFixture f;
+  QVERIFY(f.Show());
+  const int middle = f->width() / 2;
+  f->SetText(QStringLiteral("שלום"));
+  const QRect first = f->CharacterRect(0);
+  const QRect last = f->CharacterRect(3);
+  QVERIFY(first.isValid() && last.isValid());
+  QVERIFY(last.right() < first.left());
+  QVERIFY(last.left() > middle);
+  QVERIFY(first.right() < f->width());
+  QTest::keyClick(f.edit(), Qt::Key_End);
+  QTest::keyClick(f.edit(), Qt::Key_Right);
+  QCOMPARE(f->cursorPosition(), 3);
+  QTest::keyClick(f.edit(), Qt::Key_Left);
+  QCOMPARE(f->cursorPosition(), 4);
+  // A click on the left of the text puts the caret at its end.
+  QTest::mouseClick(f.edit(), Qt::LeftButton, {}, QPoint(10, f->height() / 2));
+  QCOMPARE(f->cursorPosition(), 4);
+  // A Latin letter first: from the left again.
+  f->SetText(QStringLiteral("A שלום"));
+  QVERIFY(f->CharacterRect(0).right() < middle);
+
+  QString text;
+  for (int i = 0; text.size() < (1 << 20); ++i) {
+    text += i % 6 == 5 ? QChar(u' ') : QChar(char16_t(0x05D0 + i % 27));
+  }
+  f->SetText(text);
+  QCOMPARE(f->FirstVisible(), 0);
+  QVERIFY(f->CharacterRect(0).right() > middle);
+  QTest::keyClick(f.edit(), Qt::Key_End);
+  QVERIFY(f->FirstVisible() > text.size() - 100);
+  const QRect end = f->CharacterRect(text.size() - 1);
+  QVERIFY(end.isValid());
+  QVERIFY(end.left() >= 0 && end.right() < middle);
+  // Right, towards the start, past the first visible character scrolls back
+  // by a part of the field.
+  const qsizetype shown = f->FirstVisible();
+  f->setCursorPosition(static_cast<int>(shown));
+  QTest::keyClick(f.edit(), Qt::Key_Right);
+  QVERIFY(f->FirstVisible() < shown);
+  QVERIFY(f->FirstVisible() > shown - 100);
+  QVERIFY(f->CharacterRect(f->cursorPosition()).isValid());
+  QTest::keyClick(f.edit(), Qt::Key_Home);
+  QCOMPARE(f->FirstVisible(), 0);
 }
 
 // The keyboard path into the menu bar takes the focus for a while; the field
