@@ -313,6 +313,41 @@ ExtendedResult scale_parsed(const parsed_decimal& d) noexcept {
   return {v, ConvertError::none};
 }
 
+// The double's or the single's pattern from the double's rounding.
+ZEMBRA_FORCE_INLINE PatternResult pattern_of(ext::narrow_result as_double,
+                                             TPatternWidth width) noexcept {
+  if (as_double.overflow) return {0, ConvertError::too_large};
+  if (width == TPatternWidth::pw64) return {as_double.bits, ConvertError::none};
+  // The single is rounded from the double, not from the extended value.
+  const ext::narrow_result as_single = double_to_single(as_double.bits);
+  if (as_single.overflow) return {0, ConvertError::too_large};
+  return {as_single.bits, ConvertError::none};
+}
+
+// Every text the quick scan gives up on: the full reading, then the short
+// road where the mantissa and the power allow it, else the general road.
+// Out of line, so that the quick road keeps its registers to itself.
+[[gnu::noinline]] PatternResult read_in_full(std::string_view text, TPatternWidth width,
+                                             char decimal_separator) noexcept {
+  const parsed_decimal d = parse(text, decimal_separator);
+  if (d.error != ConvertError::none) return {0, d.error};
+  const bool short_mantissa =
+      d.mantissa.wide
+          ? d.mantissa.value_wide.biased_exponent() - ext::kExtBias < reader::kShortMantissaLimit
+          : d.mantissa.small != 0;
+  if (short_mantissa && d.power > -reader::kShortPowerLimit && d.power < reader::kShortPowerLimit) {
+    const reader::normal_value m =
+        d.mantissa.wide
+            ? reader::normal_value{d.mantissa.value_wide.significand,
+                                   d.mantissa.value_wide.biased_exponent() - ext::kExtBias}
+            : reader::normal_mantissa(d.mantissa.small);
+    return pattern_of(reader::short_road_double(d.negative, m, static_cast<int>(d.power)), width);
+  }
+  const ExtendedResult read = scale_parsed(d);
+  if (!read.ok()) return {0, read.error};
+  return pattern_of(ext::narrow(read.value, binary64), width);
+}
+
 }  // namespace
 
 ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator) noexcept {
@@ -321,48 +356,26 @@ ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator
 
 PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
                                char decimal_separator) noexcept {
-  ext::narrow_result as_double;
   plain_decimal plain;
-  if (scan_plain(text, decimal_separator, plain)) [[likely]] {
-    if (width == TPatternWidth::pw32 && plain.mantissa.sig != 0) {
-      const ext::narrow_result as_single =
-          reader::short_road_single(plain.negative, plain.mantissa, static_cast<int>(plain.power));
-      if (as_single.overflow) return {0, ConvertError::too_large};
-      return {as_single.bits, ConvertError::none};
-    }
-    as_double = plain.mantissa.sig == 0
-                    ? ext::narrow_result{static_cast<std::uint64_t>(plain.negative)
-                                             << (binary64.total_bits - 1),
-                                         false}
-                    : reader::short_road_double(plain.negative, plain.mantissa,
-                                                static_cast<int>(plain.power));
-  } else {
-    const parsed_decimal d = parse(text, decimal_separator);
-    if (d.error != ConvertError::none) return {0, d.error};
-    const bool short_mantissa =
-        d.mantissa.wide
-            ? d.mantissa.value_wide.biased_exponent() - ext::kExtBias < reader::kShortMantissaLimit
-            : d.mantissa.small != 0;
-    if (short_mantissa && d.power > -reader::kShortPowerLimit &&
-        d.power < reader::kShortPowerLimit) {
-      const reader::normal_value m =
-          d.mantissa.wide
-              ? reader::normal_value{d.mantissa.value_wide.significand,
-                                     d.mantissa.value_wide.biased_exponent() - ext::kExtBias}
-              : reader::normal_mantissa(d.mantissa.small);
-      as_double = reader::short_road_double(d.negative, m, static_cast<int>(d.power));
-    } else {
-      const ExtendedResult read = scale_parsed(d);
-      if (!read.ok()) return {0, read.error};
-      as_double = ext::narrow(read.value, binary64);
-    }
+  if (!scan_plain(text, decimal_separator, plain)) [[unlikely]] {
+    return read_in_full(text, width, decimal_separator);
   }
+  if (plain.mantissa.sig == 0) {
+    const auto& format = width == TPatternWidth::pw64 ? binary64 : binary32;
+    return {static_cast<std::uint64_t>(plain.negative) << (format.total_bits - 1),
+            ConvertError::none};
+  }
+  const auto power = static_cast<int>(plain.power);
+  if (width == TPatternWidth::pw32) {
+    const ext::narrow_result as_single =
+        reader::short_road_single(plain.negative, plain.mantissa, power);
+    if (as_single.overflow) return {0, ConvertError::too_large};
+    return {as_single.bits, ConvertError::none};
+  }
+  const ext::narrow_result as_double =
+      reader::short_road_double(plain.negative, plain.mantissa, power);
   if (as_double.overflow) return {0, ConvertError::too_large};
-  if (width == TPatternWidth::pw64) return {as_double.bits, ConvertError::none};
-  // The single is rounded from the double, not from the extended value.
-  const ext::narrow_result as_single = double_to_single(as_double.bits);
-  if (as_single.overflow) return {0, ConvertError::too_large};
-  return {as_single.bits, ConvertError::none};
+  return {as_double.bits, ConvertError::none};
 }
 
 }  // namespace zembra
