@@ -13,6 +13,25 @@ namespace {
 // grows while a cluster goes on beyond it.
 constexpr qsizetype kClusterWindow = 32;
 
+// How many characters of room a long text that becomes the field's whole
+// text is given after it.
+constexpr qsizetype kTypingRoom = 4096;
+
+// `text` in a buffer of its own with room after it. A long text kept in a
+// buffer it fills exactly, or still shared with where it came from (the
+// clipboard), is copied whole by the first key typed into it: a tenth of a
+// second for 50 MiB. Taking it in is paid for anyway; the keys are not.
+QString WithRoom(QString text) {
+  if (text.size() < kTypingRoom ||
+      (text.isDetached() && text.capacity() - text.size() >= kTypingRoom)) {
+    return text;
+  }
+  QString copy;
+  copy.reserve(text.size() + kTypingRoom);
+  copy.append(text.constData(), text.size());
+  return copy;
+}
+
 // The class of a character for word moves: 0 blank, 1 punctuation, 2 word.
 // Surrogates count as word characters, so that a pair is never split.
 int WordClass(QChar c) {
@@ -82,6 +101,9 @@ QString LineControl::Upper(QString text) {
       break;
     }
   }
+  // A long text changes in a buffer of its own with room after it; a short
+  // one is copied on the first change, as usual.
+  if (i < size && !text.isDetached()) text = WithRoom(std::move(text));
   for (; i < size; ++i) {
     const QChar c = text.at(i);
     if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
@@ -252,10 +274,9 @@ LineChange LineControl::Right(bool mark) {
 LineChange LineControl::SetText(QString text) {
   QString upper = Upper(std::move(text));
   if (upper == text_) return {};
-  // A long text still shared with where it came from (the clipboard, for a
-  // reversed paste) would be copied by the first key typed into it; copy it
-  // now, while the write is paid for anyway.
-  if (!upper.isEmpty() && !upper.isDetached()) upper = QString(upper.constData(), upper.size());
+  // A long text is taken into a buffer of its own with room for typing,
+  // while the write is paid for anyway.
+  upper = WithRoom(std::move(upper));
   LineChange change;
   change.text = true;
   change.rewritten = true;
@@ -433,9 +454,9 @@ LineChange LineControl::Insert(QString text) {
   QString piece = CutToRoom(Upper(std::move(text)), Room());
   // Nothing fits and nothing is replaced: the text stays.
   if (piece.isEmpty() && !HasSelection()) return {};
-  // A text still shared with where it came from (the clipboard) would be
-  // copied by the first key typed after it; copy it now.
-  if (!piece.isDetached()) piece = QString(piece.constData(), piece.size());
+  // A text that becomes the whole text is taken into a buffer of its own
+  // with room for typing; a piece that goes inside the text is copied there.
+  if (SelectionLength() == text_.size()) piece = WithRoom(std::move(piece));
   return Replace(SelectionStart(), SelectionLength(), std::move(piece), Run::none);
 }
 
