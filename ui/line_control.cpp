@@ -1,5 +1,7 @@
 #include "line_control.h"
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -45,6 +47,15 @@ int WordClass(QChar c) {
 std::pair<qsizetype, bool> FirstStrong(const QString& text, qsizetype from, qsizetype to) {
   const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
   for (qsizetype i = from; i < to; ++i) {
+    // Runs of digits, blanks and signs (all below U+0040) are passed over
+    // four characters at a time: a long number has no strong character.
+    while (i + 4 <= to) {
+      std::uint64_t four;
+      std::memcpy(&four, data + i, sizeof four);
+      if ((four & 0xffc0ffc0ffc0ffc0u) != 0) break;
+      i += 4;
+    }
+    if (i >= to) break;
     const char16_t u = data[i];
     if (u < 0x80) {
       // Digits, blanks and signs are weak or neutral; letters are strong.
@@ -274,9 +285,10 @@ LineChange LineControl::Right(bool mark) {
 LineChange LineControl::SetText(QString text) {
   QString upper = Upper(std::move(text));
   if (upper == text_) return {};
-  // A long text is taken into a buffer of its own with room for typing,
-  // while the write is paid for anyway.
-  upper = WithRoom(std::move(upper));
+  // A long text still shared with where it came from (the clipboard, for a
+  // reversed paste) would be copied by the first key typed into it; copy it
+  // now, with room for typing, while the write is paid for anyway.
+  if (!upper.isDetached()) upper = WithRoom(std::move(upper));
   LineChange change;
   change.text = true;
   change.rewritten = true;

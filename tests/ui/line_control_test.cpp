@@ -235,6 +235,8 @@ TEST(LineControl, RightToLeftParagraph) {
       {"shift+left selects towards the end", u"א|בג", u"shift+left shift+left", 0, u"א[בג]"},
       {"word left goes towards the end", u"|אב גד", u"wordleft", 0, u"אב |גד"},
       {"digits first, then Hebrew", u"12 א|ב", u"right", 0, u"12 |אב"},
+      {"a long run of digits first", u"1234567.89 א|ב", u"right", 0, u"1234567.89 |אב"},
+      {"a long run of digits, then Latin", u"1234567.89 A|ב", u"right", 0, u"1234567.89 Aב|"},
       {"Arabic", u"س|ل", u"left", 0, u"سل|"},
       {"a Latin letter first", u"A א|ב", u"right", 0, u"A אב|"},
       {"the first Hebrew letter typed turns it", u"|12", u"type:א right", 0, u"|א12"},
