@@ -83,7 +83,11 @@ constexpr std::uint64_t parse_leading_digits(std::uint64_t v, int n) noexcept {
 //   - 65 bits: the kept word is S / 2 with the carry as its top bit, the
 //     dropped bits are S's last bit and then sig mod 4, and the unit is 2^(e - 59).
 // Nothing lies below the dropped bits, so the one rounding is exact: the
-// same as rounding the 128-bit product sig * 10 to 64 bits.
+// same as rounding the 128-bit product sig * 10 to 64 bits. It never carries
+// out of the kept word: with sig = 4a + q, S = 5a + q, and S = 2^64 - 1 with
+// q >= 2 (a rounding up) would need 5a = 2^64 - 3 or 2^64 - 4, neither a
+// multiple of 5 (2^64 = 1 mod 5); with 65 bits, S < 2^64 5/4, so the kept
+// word is below 2^63 + 2^62.
 ZEMBRA_FORCE_INLINE constexpr std::uint64_t times_ten(std::uint64_t sig, int& e) noexcept {
   const std::uint64_t sum = sig + (sig >> 2);
   const std::uint64_t quarters = sig & 3u;
@@ -91,7 +95,7 @@ ZEMBRA_FORCE_INLINE constexpr std::uint64_t times_ten(std::uint64_t sig, int& e)
   const std::uint64_t kept = carry ? ext::kHalfUnit | (sum >> 1) : sum;
   const std::uint64_t dropped = carry ? (sum << 63) | (quarters << 61) : quarters << 62;
   e += carry ? 4 : 3;
-  return ext::round_significand(kept, dropped, false, e);
+  return kept + static_cast<std::uint64_t>(ext::round_up(kept, dropped, false));
 }
 
 // The digits after the 64-bit integer is full, each step rounded; kept out
