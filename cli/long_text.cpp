@@ -9,7 +9,7 @@ LongText::LongText(const Options& options, char decimal_separator, std::size_t h
                    Echo* echo)
     : options_(options),
       separator_(decimal_separator),
-      hold_limit_(hold_limit),
+      hold_limit_(hold_limit < kLeastHoldLimit ? kLeastHoldLimit : hold_limit),
       echo_(echo),
       digits_(static_cast<std::size_t>(WideDigitCount(options.width))),
       condenser_(decimal_separator),

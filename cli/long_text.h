@@ -26,6 +26,9 @@ namespace zembra::cli {
 class LongText {
  public:
   static constexpr std::size_t kDefaultHoldLimit = 64 * 1024;
+  // Every text up to a pattern's length is held, whatever the limit asked
+  // for: a pattern text that streams is then longer than any pattern.
+  static constexpr std::size_t kLeastHoldLimit = kMaxWideDigitCount;
 
   // Told every piece of a text once it streams, from its first byte on: a
   // caller that echoes the text as it comes (JSON's "input").

@@ -154,32 +154,34 @@ TEST(Json, AnyBytesGiveValidJson) {
 }
 
 // A line past the hold limit is streamed; its object is the same as when it
-// is held whole.
+// is held whole. A limit below a pattern's length still holds a pattern
+// text (a streamed one is taken as too long for any pattern).
 TEST(Json, LongLinesStreamToTheSameObjects) {
   const std::string long_decimal = "0." + std::string(300, '0') + "15e301";
   const std::string long_memory = std::string(200, ' ') + "00 00 80 3f" + std::string(150, ' ');
   const std::string long_hex = std::string(100, 'f');
   for (const FieldSource source : {FieldSource::decimal, FieldSource::hex, FieldSource::memory}) {
     const std::string input = long_decimal + "\nx" + std::string(120, 'Z') + "\n" + long_memory +
-                              "\n" + long_hex + "\n3f800000\n";
-    std::string outputs[2];
-    for (int streamed = 0; streamed < 2; ++streamed) {
+                              "\n" + long_hex + "\n3f800000\n0000803F\r\n";
+    const std::size_t limits[] = {1 << 20, 16, 2};
+    std::string outputs[std::size(limits)];
+    for (std::size_t i = 0; i < std::size(limits); ++i) {
       std::FILE* f = std::tmpfile();
       {
         OutputBuffer out(fileno(f));
         Options options;
         options.source = source;
         options.json = true;
-        BatchConverter converter(options, '.', out, streamed ? 16 : 1 << 20);
+        BatchConverter converter(options, '.', out, limits[i]);
         std::string copy = input;
         for (std::size_t at = 0; at < copy.size(); at += 7) {
           converter.Feed(copy.data() + at, std::min<std::size_t>(7, copy.size() - at));
         }
         converter.Finish();
       }
-      outputs[streamed] = slurp(f);
+      outputs[i] = slurp(f);
+      EXPECT_EQ(outputs[i], outputs[0]) << SourceName(source) << " hold " << limits[i];
     }
-    EXPECT_EQ(outputs[1], outputs[0]) << SourceName(source);
     EXPECT_NE(outputs[0].find("\"ok\":true"), std::string::npos) << SourceName(source);
   }
 }
