@@ -86,3 +86,20 @@ x11_expect_exit_0() {
 }
 
 clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+# The focused field's text, through the PRIMARY selection ("<none>" when
+# the field is empty).
+field() {
+  printf '<none>' | xclip -selection primary >/dev/null 2>&1
+  sleep 0.1
+  xdotool key End ctrl+a
+  sleep 0.3
+  timeout 5 xclip -o -selection primary 2>/dev/null
+}
+
+# A probe that pings the window as a window manager does, writing what it
+# sees to $work/ping.log; its process is in $probe.
+x11_start_ping_probe() {
+  "$1" "$window" >"$work/ping.log" 2>&1 &
+  probe=$!
+  pids+=($probe)
+}

@@ -21,18 +21,8 @@ cp "$program" "$work/zembra-gui"
 x11_start_server
 x11_start_window "$work/zembra-gui"
 
-"$probe_tool" "$window" >"$work/ping.log" 2>&1 &
-probe=$!
-pids+=($probe)
+x11_start_ping_probe "$probe_tool"
 
-# The focused field's text, read through the X11 selection.
-field() {
-  printf '<none>' | xclip -selection primary >/dev/null 2>&1
-  sleep 0.1
-  xdotool key End ctrl+a
-  sleep 0.3
-  timeout 5 xclip -o -selection primary 2>/dev/null
-}
 # Drags as `$@` (silent, or gives TEXT) onto 10進数, right of its text;
 # waits for the source to end, at most `$wait` seconds.
 drag() {

@@ -27,9 +27,7 @@ cp "$program" "$work/zembra-gui"
 x11_start_server
 x11_start_window "$work/zembra-gui"
 
-"$probe_tool" "$window" >"$work/ping.log" 2>&1 &
-probe=$!
-pids+=($probe)
+x11_start_ping_probe "$probe_tool"
 
 step() { echo "$(date +%T.%N | cut -c1-12) $*"; }
 # An owner of `$2` (clipboard or primary) behaving as `$1`, taking it again
@@ -40,14 +38,6 @@ start_owner() {
   pids+=($owner)
   for _ in $(seq 50); do grep -q ready "$work/owner.out" && break; sleep 0.1; done
   grep -q ready "$work/owner.out" || fail "the clipboard owner did not start"
-}
-# The focused field's text, read through the X11 selection.
-field() {
-  printf '<none>' | xclip -selection primary >/dev/null 2>&1
-  sleep 0.1
-  xdotool key End ctrl+a
-  sleep 0.3
-  timeout 5 xclip -o -selection primary 2>/dev/null
 }
 expect_fields() {
   local what=$1 decimal hex

@@ -65,14 +65,6 @@ fi
 
 # ---- The edit menu from the keyboard -------------------------------------
 set_clipboard() { printf "$1" | xclip -selection clipboard >/dev/null 2>&1; sleep 0.2; }
-# The focused field's text, through the X11 selection; <none> when empty.
-field() {
-  printf '<none>' | xclip -selection primary >/dev/null 2>&1
-  sleep 0.1
-  xdotool key End ctrl+a
-  sleep 0.3
-  timeout 5 xclip -o -selection primary 2>/dev/null
-}
 # Edit1 holding 7.25, all of it selected by Shift+Home, the clipboard "old".
 select_725() {
   xdotool key ctrl+a BackSpace

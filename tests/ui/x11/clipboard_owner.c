@@ -15,19 +15,7 @@
 
 #include <xcb/xcb.h>
 
-static xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
-  xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
-  free(reply);
-  return atom;
-}
-
-static long long NowMs(void) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
+#include "x11_tool.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -36,11 +24,8 @@ int main(int argc, char** argv) {
   }
   const int offers = strcmp(argv[1], "offers") == 0;
   const long retake_ms = argc > 3 ? atol(argv[3]) : 0;
-  xcb_connection_t* c = xcb_connect(NULL, NULL);
-  if (xcb_connection_has_error(c)) {
-    fprintf(stderr, "clipboard_owner: no display\n");
-    return 1;
-  }
+  xcb_connection_t* c = ConnectOrSay("clipboard_owner");
+  if (c == NULL) return 1;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_atom_t selection =
       strcmp(argv[2], "primary") == 0 ? XCB_ATOM_PRIMARY : Atom(c, "CLIPBOARD");

@@ -18,19 +18,7 @@
 
 #include <xcb/xcb.h>
 
-static xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
-  xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
-  free(reply);
-  return atom;
-}
-
-static long long NowMs(void) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
+#include "x11_tool.h"
 
 static void Send(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type, uint32_t d0, uint32_t d1,
                  uint32_t d2, uint32_t d3, uint32_t d4) {
@@ -59,11 +47,8 @@ int main(int argc, char** argv) {
   const xcb_window_t target = (xcb_window_t)strtoul(argv[argc - 3], NULL, 0);
   const int x = atoi(argv[argc - 2]);
   const int y = atoi(argv[argc - 1]);
-  xcb_connection_t* c = xcb_connect(NULL, NULL);
-  if (xcb_connection_has_error(c)) {
-    fprintf(stderr, "drag_source: no display\n");
-    return 1;
-  }
+  xcb_connection_t* c = ConnectOrSay("drag_source");
+  if (c == NULL) return 1;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_atom_t selection = Atom(c, "XdndSelection");
   const xcb_atom_t enter = Atom(c, "XdndEnter");

@@ -15,26 +15,14 @@
 
 #include <xcb/xcb.h>
 
+#include "x11_tool.h"
+
 enum { kMaxPings = 100000, kIntervalMs = 200, kBase = 0x5a000000 };
 
 static volatile sig_atomic_t stop = 0;
 static void Stop(int signal_number) {
   (void)signal_number;
   stop = 1;
-}
-
-static long long NowMs(void) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
-static xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
-  xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
-  free(reply);
-  return atom;
 }
 
 static long long sent[kMaxPings];
@@ -53,11 +41,8 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, NULL);
   sigaction(SIGINT, &action, NULL);
 
-  xcb_connection_t* c = xcb_connect(NULL, NULL);
-  if (xcb_connection_has_error(c)) {
-    fprintf(stderr, "ping_probe: no display\n");
-    return 2;
-  }
+  xcb_connection_t* c = ConnectOrSay("ping_probe");
+  if (c == NULL) return 2;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS");
   const xcb_atom_t ping = Atom(c, "_NET_WM_PING");
