@@ -232,33 +232,6 @@ TEST(DecimalToPattern, ShortRoadAgreesWithTheGeneralRoad) {
   }
 }
 
-// Texts of every shape from a small alphabet, most of them short: the quick
-// scan of the common texts must accept, read and refuse exactly as the full
-// reading does (ReadDecimalExtended), for both widths.
-TEST(DecimalToPattern, QuickScanAgreesWithTheFullReading) {
-  std::mt19937_64 rng(7);
-  const std::string alphabet = "0123456789012345678901234567890123456789..eE+- x";
-  for (int i = 0; i < 400000; ++i) {
-    std::string text;
-    const auto length = static_cast<std::size_t>(rng() % (i % 8 == 0 ? 40 : 14));
-    for (std::size_t k = 0; k < length; ++k) text.push_back(alphabet[rng() % alphabet.size()]);
-    const ExtendedResult read = ReadDecimalExtended(text);
-    for (const TPatternWidth width : {pw64, pw32}) {
-      const PatternResult got = DecimalToPattern(text, width);
-      if (!read.ok()) {
-        ASSERT_EQ(got.error, read.error) << '"' << text << '"';
-        continue;
-      }
-      ext::narrow_result want = ext::narrow(read.value, binary64);
-      if (!want.overflow && width == pw32) want = ext::narrow_double_to_single(want.bits);
-      ASSERT_EQ(got.ok(), !want.overflow) << '"' << text << '"';
-      if (got) {
-        ASSERT_EQ(got.pattern, want.bits) << '"' << text << '"';
-      }
-    }
-  }
-}
-
 // What the full reading (ReadDecimalExtended, then the narrowing) gives for
 // a text at both widths, against DecimalToPattern.
 void expect_full_reading(const std::string& text) {
@@ -277,6 +250,21 @@ void expect_full_reading(const std::string& text) {
     }
   }
 }
+
+// Texts of every shape from a small alphabet, most of them short: the quick
+// scan of the common texts must accept, read and refuse exactly as the full
+// reading does (ReadDecimalExtended), for both widths.
+TEST(DecimalToPattern, QuickScanAgreesWithTheFullReading) {
+  std::mt19937_64 rng(7);
+  const std::string alphabet = "0123456789012345678901234567890123456789..eE+- x";
+  for (int i = 0; i < 400000; ++i) {
+    std::string text;
+    const auto length = static_cast<std::size_t>(rng() % (i % 8 == 0 ? 40 : 14));
+    for (std::size_t k = 0; k < length; ++k) text.push_back(alphabet[rng() % alphabet.size()]);
+    ASSERT_NO_FATAL_FAILURE(expect_full_reading(text));
+  }
+}
+
 
 // The 32-bit road answers zero or too large before any table step when the
 // mantissa's bit length and the power put the value beyond 2^129 or below
