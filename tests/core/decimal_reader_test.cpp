@@ -265,7 +265,6 @@ TEST(DecimalToPattern, QuickScanAgreesWithTheFullReading) {
   }
 }
 
-
 // The 32-bit road answers zero or too large before any table step when the
 // mantissa's bit length and the power put the value beyond 2^129 or below
 // 2^-151. Mantissas of every bit length, at their least, their greatest and
