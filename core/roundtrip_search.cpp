@@ -258,8 +258,8 @@ class length_screen {
     const ext::u128 limit = ext::mul_64x64(base_ + 1, kRestScale);  // (base + 1) 10^18
     const std::uint64_t unit = std::uint64_t{1} << gamma_;
     // f >= rest / 10^18 and 1 - f > (10^18 - rest - 1) / 10^18.
-    return greater(ext::mul_64x64(rest_, unit), limit) &&
-           greater(ext::mul_64x64(kRestScale - rest_ - 1, unit), limit);
+    return ext::mul_64x64(rest_, unit) > limit &&
+           ext::mul_64x64(kRestScale - rest_ - 1, unit) > limit;
   }
 
  private:
@@ -271,8 +271,6 @@ class length_screen {
   std::uint64_t digit(std::size_t i) const {
     return i < v_.digits.size() ? static_cast<std::uint64_t>(v_.digits[i] - '0') : 0u;
   }
-
-  static bool greater(ext::u128 a, ext::u128 b) { return a.hi != b.hi ? a.hi > b.hi : a.lo > b.lo; }
 
   value_digits v_;
   int gamma_ = 0;           // 0: no length is ruled out

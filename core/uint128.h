@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <compare>
 #include <cstdint>
 
 #include "contract.h"
@@ -20,7 +21,8 @@ struct u128 {
   std::uint64_t hi = 0;
   std::uint64_t lo = 0;
 
-  friend constexpr bool operator==(const u128&, const u128&) = default;
+  // hi before lo: the member order is the numeric order.
+  friend constexpr auto operator<=>(const u128&, const u128&) = default;
 };
 
 #if ZEMBRA_HAS_INT128
