@@ -348,6 +348,19 @@ ZEMBRA_FORCE_INLINE PatternResult pattern_of(ext::narrow_result as_double,
   return pattern_of(ext::narrow(read.value, binary64), width);
 }
 
+// A plain text whose pattern the direct road leaves open: the short road's
+// steps, each rounded.
+[[gnu::noinline]] PatternResult read_by_steps(const plain_decimal& plain,
+                                              TPatternWidth width) noexcept {
+  const auto power = static_cast<int>(plain.power);
+  const ext::narrow_result result =
+      width == TPatternWidth::pw32
+          ? reader::short_road_single(plain.negative, plain.mantissa, power)
+          : reader::short_road_double(plain.negative, plain.mantissa, power);
+  if (result.overflow) return {0, ConvertError::too_large};
+  return {result.bits, ConvertError::none};
+}
+
 }  // namespace
 
 ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator) noexcept {
@@ -367,15 +380,21 @@ PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
   }
   const auto power = static_cast<int>(plain.power);
   if (width == TPatternWidth::pw32) {
-    const ext::narrow_result as_single =
-        reader::short_road_single(plain.negative, plain.mantissa, power);
-    if (as_single.overflow) return {0, ConvertError::too_large};
-    return {as_single.bits, ConvertError::none};
+    std::uint64_t bits;
+    bool too_large;
+    if (!reader::direct_single(plain.negative, plain.mantissa, power, bits, too_large))
+        [[unlikely]] {
+      return read_by_steps(plain, width);
+    }
+    // Without a branch, as in direct_single.
+    return {bits, static_cast<ConvertError>(static_cast<unsigned>(too_large) *
+                                            static_cast<unsigned>(ConvertError::too_large))};
   }
-  const ext::narrow_result as_double =
-      reader::short_road_double(plain.negative, plain.mantissa, power);
-  if (as_double.overflow) return {0, ConvertError::too_large};
-  return {as_double.bits, ConvertError::none};
+  std::uint64_t bits;
+  if (!reader::direct_double(plain.negative, plain.mantissa, power, bits)) [[unlikely]] {
+    return read_by_steps(plain, width);
+  }
+  return {bits, ConvertError::none};
 }
 
 }  // namespace zembra

@@ -279,4 +279,115 @@ ZEMBRA_FORCE_INLINE ext::narrow_result short_road_single(bool negative, normal_v
   return ext::round_pack_binary(negative, v.e, as_double, false, binary32);
 }
 
+// The direct road: the answer of the short road, in most cases, from one
+// multiplication and no rounding of its own. Let V = M 10^power exactly, and
+// V' the short road's value before the narrowing. Each of its steps rounds
+// to 64 bits (a relative error of at most 2^-64) by an entry that is itself
+// rounded to 64 bits (at most 2^-64 again, and for a division 2^-64 / (1 -
+// 2^-64)); four such factors give |V' / V - 1| < 4.001 2^-64.
+//
+// The road multiplies M's significand x by t, the significand of the kDirect
+// entry for 10^power (|t - 10^power's| <= 2^-64 relatively), and keeps the
+// top 64 bits of the 128-bit product, normalized, as `top`, in units of u =
+// 2^(e - 63): top lies in [2^63, 2^64), and the product's value is top plus
+// less than one unit. In those units V lies within (2^64 + 1) 2^-64 + 1 < 2.1
+// of top, and V' within 4.001 (2^64 + 3) 2^-64 < 4.1 of V: |V' - top| < 7.
+//
+// Rounding to nearest is the same for every value between two neighbouring
+// midpoints of the format it rounds to. The midpoints of a format of
+// precision P in [2^e, 2^(e + 1)) lie at the units k 2^(64 - P) + 2^(63 - P),
+// and those below 2^e are more than 2^(62 - P) units below top; so where
+// top's last 64 - P bits (`dropped`) are more than a distance d from 2^(63 -
+// P), no midpoint lies within d of top, every value within d of top rounds as
+// top does, and top's rounding, with the `dropped` bits alone, is exact.
+//   - The double: V' itself is rounded once, to P = 53 bits (inside the
+//     double's normal range, where the road is taken, the double's rounding
+//     is that of the significand); d = 7 (kDirectWindow).
+//   - The single: V' is rounded to the double D, then D to P = 24 bits. D
+//     lies within 2^-53 |V'| < 2^11 + 1 units of V', so within 2^11 + 8 of
+//     top; d = 2^12 (kDirectSingleWindow).
+// The grid below 2^e, normal or subnormal, is never finer than half the
+// grid above it, so the nearest midpoint below 2^e lies at least 2^(62 - P)
+// units from top, far beyond d; the nearest above 2^(e + 1), 2^(64 - P)
+// units past it, beyond d too.
+// A text whose `dropped` bits lie within d of the half, or whose result would
+// not be normal (or would round into the infinity), takes the short road:
+// about one double in 137 and one single in 2^27.
+inline constexpr std::uint64_t kDirectWindow = 7;
+inline constexpr std::uint64_t kDirectSingleWindow = std::uint64_t{1} << 12;
+
+// The top 64 bits of M's significand times the entry for 10^power, normalized,
+// and the power of two that its bit 63 weighs.
+struct direct_product {
+  std::uint64_t top;
+  int e;
+};
+
+ZEMBRA_FORCE_INLINE direct_product direct_multiply(normal_value m, int power) noexcept {
+  ZEMBRA_ASSERT(power >= -ext::kDirectReach && power <= ext::kDirectReach);
+  const std::uint64_t t =
+      ext::kDirectSignificands[static_cast<std::size_t>(power + ext::kDirectReach)];
+  const ext::u128 prod = ext::mul_64x64(m.sig, t);  // in [2^126, 2^128)
+  const std::uint64_t shift = (prod.hi >> 63) ^ 1u;
+  const std::uint64_t top = (prod.hi << shift) | ((prod.lo >> 63) & shift);
+  return {top, m.e + ext::direct_exponent(power) + 1 - static_cast<int>(shift)};
+}
+
+// The packed bits of top rounded to the binary format `fmt` at exponent e;
+// false (and the bits are not the answer) where the window leaves the
+// rounding open or the result is not normal, and the short road must answer.
+ZEMBRA_FORCE_INLINE bool direct_round(bool negative, direct_product v, std::uint64_t window,
+                                      const binary_format& fmt, std::uint64_t& bits) noexcept {
+  const int drop = 64 - fmt.precision;
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  const std::uint64_t dropped = v.top & ((half << 1) - 1);
+  // Normal, and one below the largest field so that a carry stays finite.
+  const auto field = static_cast<unsigned>(v.e + fmt.bias);
+  const std::uint64_t rounded = (v.top >> drop) + static_cast<std::uint64_t>(dropped > half);
+  // The hidden bit of `rounded` adds one to field - 1; a carry adds one more.
+  bits = (static_cast<std::uint64_t>(negative) << (fmt.total_bits - 1)) |
+         ((static_cast<std::uint64_t>(field - 1) << fmt.fraction_bits) + rounded);
+  // Open where dropped lies in [half - window, half + window], or where the
+  // result is not normal.
+  return (dropped - (half - window) > 2 * window) &
+         (field - 1 < static_cast<unsigned>(fmt.max_biased_exponent() - 2));
+}
+
+ZEMBRA_FORCE_INLINE bool direct_double(bool negative, normal_value m, int power,
+                                       std::uint64_t& bits) noexcept {
+  return direct_round(negative, direct_multiply(m, power), kDirectWindow, binary64, bits);
+}
+
+// Far outside the single's range the product's exponent alone answers.
+// With top in [2^63, 2^64) units u = 2^(e - 63) and V' within 7 units of it:
+//   - e >= 128: V' > 2^e - 7u >= 2^128 - 7 2^65 (the worst case, e = 128),
+//     above the double midpoint 2^128 - 2^74 below 2^128, so D >= 2^128,
+//     beyond the single's largest finite value and the midpoint after it:
+//     too large.
+//   - e <= -151: V' < 2^(e + 1) + 7u <= 2^-150 + 7 2^-214, below the double
+//     midpoint 2^-150 + 2^-204, so D <= 2^-150, half the smallest single
+//     subnormal at most: a zero of the text's sign (the tie goes to the even
+//     zero).
+inline constexpr int kDirectSingleTooLarge = binary32.max_exponent() + 1;  // 2^128
+inline constexpr int kDirectSingleZero = binary32.min_exponent() - binary32.fraction_bits - 2;
+static_assert(kDirectSingleTooLarge == 128 && kDirectSingleZero == -151);
+
+// Over the whole range of texts most singles are too large or zero, and
+// which is as good as random, so the outcome is chosen without a branch:
+// the bits of a normal single, of a zero, or none (0) with `too_large` set.
+ZEMBRA_FORCE_INLINE bool direct_single(bool negative, normal_value m, int power,
+                                       std::uint64_t& bits, bool& too_large) noexcept {
+  const direct_product v = direct_multiply(m, power);
+  too_large = v.e >= kDirectSingleTooLarge;
+  const bool zero = v.e <= kDirectSingleZero;
+  std::uint64_t normal;
+  const bool rounded = direct_round(negative, v, kDirectSingleWindow, binary32, normal);
+  // Masks rather than conditionals, which the compiler makes branches.
+  const std::uint64_t zero_bits =
+      (static_cast<std::uint64_t>(negative) << (binary32.total_bits - 1)) &
+      (static_cast<std::uint64_t>(too_large) - 1);
+  bits = normal ^ ((normal ^ zero_bits) & (static_cast<std::uint64_t>(rounded) - 1));
+  return rounded | too_large | zero;
+}
+
 }  // namespace zembra::reader

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -289,6 +290,51 @@ TEST(DecimalToPattern, SingleRangeScreenAgreesWithTheFullReading) {
        {"3.4028235677973366E38", "3.4028235677973367E38", "3.4028236E38", "7.006492321624085E-46",
         "7.006492321624086E-46", "1.4E-45", "1E-46", "1E39", "18446744073709551615E-65", "1E-66"}) {
     ASSERT_NO_FATAL_FAILURE(expect_full_reading(text));
+  }
+}
+
+// The direct road rounds its one product unless the bits below the rounding
+// point lie within a window of the half, where the steps answer. Mantissas
+// of 19 digits moved so that the product's dropped bits land on the half,
+// on each edge of the window and just outside it, and on zero, at both
+// widths, against the full reading.
+TEST(DecimalToPattern, DirectRoadAgreesWithTheFullReadingAroundTheHalf) {
+  std::mt19937_64 rng(29);
+  struct Width {
+    int dropped_bits;
+    std::int64_t window;
+    int low_power, high_power;  // 19-digit mantissas stay inside the format
+  };
+  for (const Width w :
+       {Width{11, static_cast<std::int64_t>(reader::kDirectWindow), -340, 289},
+        Width{40, static_cast<std::int64_t>(reader::kDirectSingleWindow), -63, 19}}) {
+    const std::uint64_t mask = (std::uint64_t{1} << w.dropped_bits) - 1;
+    const auto half = static_cast<std::int64_t>(std::uint64_t{1} << (w.dropped_bits - 1));
+    for (int i = 0; i < 3000; ++i) {
+      const int power =
+          w.low_power +
+          static_cast<int>(rng() % static_cast<std::uint64_t>(w.high_power - w.low_power + 1));
+      const std::int64_t offsets[] = {
+          0, -w.window, w.window, -w.window - 1, w.window + 1, -w.window - 2, w.window + 2, -half};
+      const std::int64_t target = half + offsets[i % std::size(offsets)];
+      std::uint64_t m = 1000000000000000000u + rng() % 8000000000000000000u;
+      // A unit of m moves the product's top word by top / m units (between
+      // 1/2 and 2): a few corrections put its dropped bits within a unit or
+      // two of the target, and the neighbours of m cover the rest.
+      for (int k = 0; k < 4; ++k) {
+        const reader::direct_product v = reader::direct_multiply(reader::normal_mantissa(m), power);
+        const auto dropped = static_cast<std::int64_t>(v.top & mask);
+        const double scale = static_cast<double>(v.top) / static_cast<double>(m);
+        m = static_cast<std::uint64_t>(static_cast<double>(m) +
+                                       static_cast<double>(target - dropped) / scale);
+      }
+      for (std::uint64_t near = m - 2; near <= m + 2; ++near) {
+        for (const char* sign : {"", "-"}) {
+          ASSERT_NO_FATAL_FAILURE(
+              expect_full_reading(sign + std::to_string(near) + "E" + std::to_string(power)));
+        }
+      }
+    }
   }
 }
 
