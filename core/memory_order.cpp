@@ -1,8 +1,23 @@
 #include "memory_order.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "contract.h"
 
 namespace zembra {
+namespace {
+
+// The four two-character pairs of a word of text in reverse order (the same
+// on either byte order of the machine).
+constexpr std::uint64_t reverse_pairs(std::uint64_t x) noexcept {
+  x = (x >> 32) | (x << 32);
+  return ((x >> 16) & 0x0000FFFF0000FFFFu) | ((x & 0x0000FFFF0000FFFFu) << 16);
+}
+
+static_assert(reverse_pairs(0x0011223344556677u) == 0x6677445522330011u);
+
+}  // namespace
 
 char* HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced, char* out) noexcept {
   return HexToMemoryOrder(hex, FormatOfWidth(width), spaced, out);
@@ -11,6 +26,22 @@ char* HexToMemoryOrder(std::string_view hex, TPatternWidth width, bool spaced, c
 char* HexToMemoryOrder(std::string_view hex, FloatFormat format, bool spaced, char* out) noexcept {
   ZEMBRA_ASSERT(hex.size() == static_cast<std::size_t>(WideDigitCount(format)));
   const int bytes = WideByteCount(format);
+  // Whole words of pairs: the last word's pairs reversed come first.
+  if (!spaced && bytes == 8) {
+    std::uint64_t first, last;
+    std::memcpy(&first, hex.data(), 8);
+    std::memcpy(&last, hex.data() + 8, 8);
+    const std::uint64_t words[2] = {reverse_pairs(last), reverse_pairs(first)};
+    std::memcpy(out, words, 16);
+    return out + 16;
+  }
+  if (!spaced && bytes == 4) {
+    std::uint64_t word;
+    std::memcpy(&word, hex.data(), 8);
+    word = reverse_pairs(word);
+    std::memcpy(out, &word, 8);
+    return out + 8;
+  }
   for (int k = 0; k < bytes; ++k) {
     if (spaced && k != 0) *out++ = ' ';
     const auto at = static_cast<std::size_t>(2 * (bytes - 1 - k));

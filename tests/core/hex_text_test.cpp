@@ -27,6 +27,7 @@ TEST(FormatPatternHex, ZeroPaddedUpperCaseFullWidth) {
       {0x3F800000, pw32, "3F800000"},
       {0xABCDEF01, pw32, "ABCDEF01"},
       {0x1, pw32, "00000001"},
+      {0xFFFFFFFF3F800000, pw32, "3F800000"},  // only the low 32 bits are a pw32 pattern
       {0, pw64, "0000000000000000"},
       {bits64(0, 1023, 0), pw64, "3FF0000000000000"},
       {bits64(1, 0, 1), pw64, "8000000000000001"},
@@ -35,6 +36,27 @@ TEST(FormatPatternHex, ZeroPaddedUpperCaseFullWidth) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatPatternHex(c.pattern, c.width), c.text) << c.pattern;
+  }
+}
+
+// Every digit value in each format, and the 80-bit pattern's two words in
+// their order.
+TEST(FormatWideHex, EveryFormatsDigitsInOrder) {
+  const struct {
+    WidePattern pattern;
+    FloatFormat format;
+    const char* text;
+  } cases[] = {
+      {{0xABCD, 0}, FloatFormat::bits16, "ABCD"},
+      {{0x3F80, 0}, FloatFormat::bf16, "3F80"},
+      {{0x89ABCDEF, 0}, FloatFormat::bits32, "89ABCDEF"},
+      {{0x01234567, 0}, FloatFormat::bits32, "01234567"},
+      {{0xFEDCBA9876543210, 0}, FloatFormat::bits64, "FEDCBA9876543210"},
+      {{0x0123456789ABCDEF, 0xFEDC}, FloatFormat::bits80, "FEDC0123456789ABCDEF"},
+      {{0x8000000000000000, 0x3FFF}, FloatFormat::bits80, "3FFF8000000000000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatWideHex(c.pattern, c.format), c.text) << c.text;
   }
 }
 
