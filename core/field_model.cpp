@@ -1,7 +1,5 @@
 #include "field_model.h"
 
-#include <algorithm>
-
 #include "decimal_reader.h"
 #include "decimal_writer.h"
 #include "hex_text.h"
@@ -29,11 +27,12 @@ std::string ReversedPasteText(std::string_view text, TPatternWidth width) {
 void FollowingTexts::show(FieldSource entered, WidePattern pattern, FloatFormat format,
                           bool spaced) noexcept {
   pattern_ = pattern;
+  // The formatted text is the hexadecimal field's own after a decimal entry.
   char formatted[kMaxWideDigitCount];
-  const char* hex_end = FormatWideHex(pattern, format, formatted);
-  const std::string_view hex(formatted, static_cast<std::size_t>(hex_end - formatted));
+  char* const hex_begin = entered == FieldSource::decimal ? hex_ : formatted;
+  const char* hex_end = FormatWideHex(pattern, format, hex_begin);
+  const std::string_view hex(hex_begin, static_cast<std::size_t>(hex_end - hex_begin));
   if (entered == FieldSource::decimal) {
-    std::copy(hex.begin(), hex.end(), hex_);
     hex_size_ = static_cast<std::uint8_t>(hex.size());
   } else {
     const char* end = WidePatternToDecimal(pattern, format, decimal_);
