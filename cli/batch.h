@@ -86,11 +86,19 @@ class BatchConverter {
   void note(bool ok);
 
   // Tab-separated lines.
+  // The room the fields after a decimal line's echo take: two tabs, a
+  // pattern's hexadecimal and memory-order texts and the line feed.
+  static constexpr std::size_t kFieldsAfterDecimal =
+      3 + kMaxWideDigitCount + kMaxWideMemoryOrderLength;
+  // The longest decimal line written with its fields in one room of the
+  // output buffer.
+  static constexpr std::size_t kLineInOneRoom = 4096;
   void decimal_piece(const char* data, std::size_t size, bool ends_line);
   void hex_piece(const char* data, std::size_t size, bool ends_line);
   void memory_piece(const char* data, std::size_t size, bool ends_line);
   void finish_decimal(std::string_view text, bool plain = false);
-  void write_after_decimal(const FollowingTexts& following);
+  void write_after_decimal(WidePatternResult reading);
+  char* write_after_decimal(WidePatternResult reading, char* at);
   void finish_hex(std::string_view hex);
   void write_line(std::string_view decimal, std::string_view hex, std::string_view memory);
   void write_held_memory_text();

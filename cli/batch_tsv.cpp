@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "batch.h"
+#include "hex_text.h"
+#include "memory_order.h"
 
 namespace zembra::cli {
 
@@ -29,35 +31,51 @@ void BatchConverter::decimal_piece(const char* data, std::size_t size, bool ends
   // The condensed text reads as the whole line would.
   const DecimalCondenser::Result condensed = condenser_.Finish();
   write_after_decimal(condensed.error != ConvertError::none
-                          ? FollowReading(FieldSource::decimal,
-                                          WidePatternResult{{}, condensed.error}, options_.width,
-                                          options_.spaced)
-                          : FollowFieldText(FieldSource::decimal, condensed.text, options_.width,
-                                            options_.spaced, separator_));
+                          ? WidePatternResult{{}, condensed.error}
+                          : DecimalToWidePattern(condensed.text, options_.width, separator_));
 }
 
 // `plain`: the text is known to need no escape.
 void BatchConverter::finish_decimal(std::string_view text, bool plain) {
+  const WidePatternResult reading = DecimalToWidePattern(text, options_.width, separator_);
+  if (plain && text.size() <= kLineInOneRoom) {
+    // The common line: the whole output line written in place at once.
+    char* at = out_.Room(text.size() + kFieldsAfterDecimal);
+    at = CopyBytes(at, text.data(), text.size());
+    out_.Commit(write_after_decimal(reading, at));
+    return;
+  }
   if (plain) {
     out_.Write(text);
   } else {
     WriteEscaped(out_, text);
   }
-  write_after_decimal(
-      FollowFieldText(FieldSource::decimal, text, options_.width, options_.spaced, separator_));
+  write_after_decimal(reading);
 }
 
-void BatchConverter::write_after_decimal(const FollowingTexts& following) {
-  note(following.ok());
-  const std::string_view hex = following.hex();
-  const std::string_view memory = following.memory();
-  char* at = out_.Room(hex.size() + memory.size() + 3);
+void BatchConverter::write_after_decimal(WidePatternResult reading) {
+  char* at = out_.Room(kFieldsAfterDecimal);
+  out_.Commit(write_after_decimal(reading, at));
+}
+
+// What a decimal entry shows in the other fields (FollowReading in the field
+// model), written straight into the output as each line needs it: after a
+// reading, the pattern's hexadecimal text and that text in memory order;
+// after a failure, both empty.
+char* BatchConverter::write_after_decimal(WidePatternResult reading, char* at) {
+  note(reading.ok());
   *at++ = '\t';
-  at = std::copy(hex.begin(), hex.end(), at);
-  *at++ = '\t';
-  at = std::copy(memory.begin(), memory.end(), at);
+  if (reading) {
+    char* const hex = at;
+    at = FormatWideHex(reading.pattern, options_.width, hex);
+    const std::string_view hex_text(hex, static_cast<std::size_t>(at - hex));
+    *at++ = '\t';
+    at = HexToMemoryOrder(hex_text, options_.width, options_.spaced, at);
+  } else {
+    *at++ = '\t';
+  }
   *at++ = '\n';
-  out_.Commit(at);
+  return at;
 }
 
 void BatchConverter::hex_piece(const char* data, std::size_t size, bool ends_line) {

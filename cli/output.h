@@ -4,10 +4,32 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace zembra::cli {
+
+// Copies `size` bytes and returns one past the last written: a few loads and
+// stores for the short texts written a line (up to 32 bytes, each copy by
+// two that may overlap), the library's copy for longer ones.
+inline char* CopyBytes(char* to, const char* from, std::size_t size) noexcept {
+  char head[16], tail[16];
+  if (size >= 16 && size <= 32) {
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + size - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + size - 16, tail, 16);
+  } else if (size >= 8 && size < 16) {
+    std::memcpy(head, from, 8);
+    std::memcpy(tail, from + size - 8, 8);
+    std::memcpy(to, head, 8);
+    std::memcpy(to + size - 8, tail, 8);
+  } else {
+    std::memcpy(to, from, size);
+  }
+  return to + size;
+}
 
 class OutputBuffer {
  public:

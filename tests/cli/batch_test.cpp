@@ -280,6 +280,22 @@ TEST(BatchLines, PiecesSplittingACrLfGiveTheSameLines) {
   }
 }
 
+// A line that lies whole in one piece is echoed where it lies, by copies
+// whose sizes change at 8, 16 and 32 bytes and whose output room ends past
+// some thousands: every length around those steps, each line a different one.
+TEST(BatchLines, EveryLengthOfALineInOnePieceIsEchoedWhole) {
+  std::string input;
+  std::string expected;
+  for (const std::size_t length :
+       {1, 2, 3, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 34, 63, 64, 65, 4095, 4096, 4097, 5000}) {
+    std::string text(length - 1, ' ');
+    text.insert(text.size() / 2, "7");
+    input += text + "\n";
+    expected += line(text, "40E00000", "0000E040");
+  }
+  EXPECT_EQ(batch({FieldSource::decimal, pw32}, input), expected);
+}
+
 TEST(BatchLines, VeryLongLinesStream) {
   const std::string blanks(300000, ' ');
   const BatchRun decimal{FieldSource::decimal, pw32, false, BatchConverter::kDefaultHoldLimit,
