@@ -1,12 +1,18 @@
-// Batch mode's first look at each piece of input, eight bytes at a time:
-// letters to upper case (as the fields store them) and whether every byte
-// may be echoed as it is, so that the common line of plain ASCII is copied
-// to the output without going through the escaper byte by byte.
+// Batch mode's first look at each piece of input, sixteen bytes at a time
+// where the processor has SSE2 (every x86-64 one), else eight: letters to
+// upper case (as the fields store them) and whether every byte may be echoed
+// as it is, so that the common line of plain ASCII is copied to the output
+// without going through the escaper byte by byte.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define ZEMBRA_BYTE_SCAN_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace zembra::cli {
 
@@ -32,6 +38,33 @@ inline bool UpperCaseAndCheckPlain(char* data, std::size_t size) noexcept {
   using namespace byte_scan;
   std::uint64_t bad = 0;
   std::size_t i = 0;
+#ifdef ZEMBRA_BYTE_SCAN_SSE2
+  // The same tests on sixteen bytes as signed numbers, among which the bytes
+  // from 0x80 up are negative: below 0x20 takes them in, and no letter range
+  // does.
+  {
+    const __m128i below_space = _mm_set1_epi8(0x20);
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i after_a = _mm_set1_epi8('a' - 1);
+    const __m128i before_z = _mm_set1_epi8('z' + 1);
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    __m128i bad16 = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i control =
+          _mm_andnot_si128(_mm_cmpeq_epi8(x, feed), _mm_cmplt_epi8(x, below_space));
+      bad16 = _mm_or_si128(
+          bad16, _mm_or_si128(control,
+                              _mm_or_si128(_mm_cmpeq_epi8(x, del), _mm_cmpeq_epi8(x, backslash))));
+      const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, after_a), _mm_cmplt_epi8(x, before_z));
+      x = _mm_sub_epi8(x, _mm_and_si128(lower, case_bit));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), x);
+    }
+    bad = static_cast<std::uint64_t>(_mm_movemask_epi8(bad16));
+  }
+#endif
   for (; i + 8 <= size; i += 8) {
     std::uint64_t x;
     std::memcpy(&x, data + i, 8);
