@@ -6,6 +6,11 @@
 
 #include "hex_digits.h"
 
+#if (defined(__x86_64__) && defined(__SSE2__)) || defined(_M_X64)
+#define ZEMBRA_HEX_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace zembra {
 namespace {
 
@@ -24,8 +29,36 @@ constexpr std::uint64_t eight_digits(std::uint32_t v) noexcept {
   return x + 0x3030303030303030u + 7 * letters;
 }
 
+#ifdef ZEMBRA_HEX_SSE2
+// The sixteen hexadecimal digits of `v` with SSE2 (every x86-64 processor
+// has it): its bytes most significant first, each spread into its two
+// nibbles, all sixteen to ASCII at once.
+void sixteen_digits(std::uint64_t v, char* out) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+  v = __builtin_bswap64(v);
+#else
+  v = (v >> 32) | (v << 32);
+  v = ((v >> 16) & 0x0000FFFF0000FFFFu) | ((v & 0x0000FFFF0000FFFFu) << 16);
+  v = ((v >> 8) & 0x00FF00FF00FF00FFu) | ((v & 0x00FF00FF00FF00FFu) << 8);
+#endif
+  const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(v));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i digits = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), nibble),
+                                           _mm_and_si128(bytes, nibble));
+  const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_add_epi8(digits, _mm_add_epi8(letters, _mm_set1_epi8('0'))));
+}
+#endif
+
 // The last `count` (at most 16) hexadecimal digits of `v`.
 char* write_digits(std::uint64_t v, int count, char* out) noexcept {
+#ifdef ZEMBRA_HEX_SSE2
+  if (count == 16) {
+    sixteen_digits(v, out);
+    return out + 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     if (count == 16) {
       const std::uint64_t words[2] = {eight_digits(static_cast<std::uint32_t>(v >> 32)),

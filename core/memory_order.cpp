@@ -5,6 +5,11 @@
 
 #include "contract.h"
 
+#if (defined(__x86_64__) && defined(__SSE2__)) || defined(_M_X64)
+#define ZEMBRA_MEMORY_ORDER_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace zembra {
 namespace {
 
@@ -28,6 +33,13 @@ char* HexToMemoryOrder(std::string_view hex, FloatFormat format, bool spaced, ch
   const int bytes = WideByteCount(format);
   // Whole words of pairs: the last word's pairs reversed come first.
   if (!spaced && bytes == 8) {
+#ifdef ZEMBRA_MEMORY_ORDER_SSE2
+    // The eight pairs as 16-bit lanes of one register, reversed.
+    __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex.data()));
+    pairs = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, 0x1B), 0x1B);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(pairs, 0x4E));
+    return out + 16;
+#endif
     std::uint64_t first, last;
     std::memcpy(&first, hex.data(), 8);
     std::memcpy(&last, hex.data() + 8, 8);
