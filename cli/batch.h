@@ -83,7 +83,10 @@ class BatchConverter {
  private:
   void line_piece(const char* data, std::size_t size, bool ends_line);
   void reset_line();
-  void note(bool ok);
+  void note(bool ok) noexcept {
+    ++lines_;
+    failed_lines_ += ok ? 0 : 1;
+  }
 
   // Tab-separated lines.
   // The room the fields after a decimal line's echo take: two tabs, a

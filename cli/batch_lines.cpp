@@ -87,9 +87,4 @@ void BatchConverter::reset_line() {
   trailing_blanks_ = 0;
 }
 
-void BatchConverter::note(bool ok) {
-  ++lines_;
-  if (!ok) ++failed_lines_;
-}
-
 }  // namespace zembra::cli
