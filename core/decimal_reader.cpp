@@ -96,24 +96,37 @@ struct plain_decimal {
 // the end read as zero bytes (which are no digits, blanks, signs or marks).
 // A text of eight characters or more loads its last word from its own last
 // eight bytes; a shorter one is held whole in one word from the start.
+std::uint32_t little_endian(std::uint32_t v) noexcept {
+  if constexpr (std::endian::native == std::endian::big) {
+    v = ((v & 0x0000FFFFu) << 16) | (v >> 16);
+    v = ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
+  }
+  return v;
+}
+
+// A text of fewer than eight characters as one word, zero bytes after it:
+// two overlapping loads of four or of single bytes, without a loop.
+ZEMBRA_FORCE_INLINE std::uint64_t short_word(std::string_view text) noexcept {
+  const std::size_t n = text.size();
+  const char* const begin = text.data();
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, begin, 4);
+    std::memcpy(&last, begin + n - 4, 4);
+    return little_endian(first) | (std::uint64_t{little_endian(last)} << (8 * (n - 4)));
+  }
+  if (n == 0) return 0;
+  const auto byte = [&](std::size_t i) {
+    return std::uint64_t{static_cast<unsigned char>(begin[i])} << (8 * i);
+  };
+  return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
 class word_reader {
  public:
   explicit word_reader(std::string_view text) noexcept
       : begin_(text.data()), end_(text.data() + text.size()), short_(text.size() < 8) {
-    const std::size_t n = text.size();
-    if (n >= 8) return;
-    // Two overlapping loads of four or of single bytes, without a loop.
-    if (n >= 4) {
-      std::uint32_t first, last;
-      std::memcpy(&first, begin_, 4);
-      std::memcpy(&last, end_ - 4, 4);
-      whole_ = little_endian(first) | (std::uint64_t{little_endian(last)} << (8 * (n - 4)));
-    } else if (n != 0) {
-      const auto byte = [&](std::size_t i) {
-        return std::uint64_t{static_cast<unsigned char>(begin_[i])} << (8 * i);
-      };
-      whole_ = byte(0) | byte(n / 2) | byte(n - 1);
-    }
+    if (short_) whole_ = short_word(text);
   }
   const char* begin() const noexcept { return begin_; }
   const char* end() const noexcept { return end_; }
@@ -127,14 +140,6 @@ class word_reader {
   }
 
  private:
-  static std::uint32_t little_endian(std::uint32_t v) noexcept {
-    if constexpr (std::endian::native == std::endian::big) {
-      v = ((v & 0x0000FFFFu) << 16) | (v >> 16);
-      v = ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
-    }
-    return v;
-  }
-
   const char* begin_;
   const char* end_;
   bool short_;
@@ -246,6 +251,39 @@ ZEMBRA_FORCE_INLINE bool short_power(int exponent, std::int64_t fraction_digits,
     out.mantissa = reader::normal_mantissa(rest.small);  // at least m, which is not zero
   }
   return short_power(exponent, fraction_digits, out);
+}
+
+// The texts of fewer than eight characters that are a sign, digits, and at
+// most one separator with digits around it ("1234.5", "-0.25", "17"), read
+// from the one word that holds them: the separator is taken out of the word,
+// so that the digits on both sides are one run. False for any other text,
+// which the quick scan then reads as usual.
+ZEMBRA_FORCE_INLINE bool scan_short(std::string_view text, char decimal_separator,
+                                    plain_decimal& out) noexcept {
+  using decimal_syntax::is_sign;
+  std::uint64_t w = short_word(text);
+  const auto first = static_cast<char>(w & 0xFF);
+  out.negative = first == '-';
+  const auto sign = static_cast<int>(is_sign(first));
+  w >>= 8 * sign;
+  const int length = static_cast<int>(text.size()) - sign;  // 0 to 7; byte 7 is a zero
+  const int digits_before = reader::leading_digit_count(w);
+  int digits = digits_before;
+  if (digits_before != length) {
+    // The first other character must be the separator, and only digits
+    // may follow it.
+    if (static_cast<char>((w >> (8 * digits_before)) & 0xFF) != decimal_separator) return false;
+    const std::uint64_t before = (std::uint64_t{1} << (8 * digits_before)) - 1;
+    w = (w & before) | ((w >> 8) & ~before);
+    digits = length - 1;
+    if (reader::leading_digit_count(w) != digits) return false;
+  }
+  if (digits == 0) return false;
+  const std::uint64_t m = reader::parse_leading_digits(w, digits);
+  const int lz = std::countl_zero(m | 1u);  // m | 1: no branch for a zero
+  out.mantissa = {m << lz, 63 - lz};
+  out.power = digits_before - digits;  // minus the digits after the separator
+  return true;
 }
 
 ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separator,
@@ -361,18 +399,10 @@ ZEMBRA_FORCE_INLINE PatternResult pattern_of(ext::narrow_result as_double,
   return {result.bits, ConvertError::none};
 }
 
-}  // namespace
-
-ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator) noexcept {
-  return scale_parsed(parse(text, decimal_separator));
-}
-
-PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
-                               char decimal_separator) noexcept {
-  plain_decimal plain;
-  if (!scan_plain(text, decimal_separator, plain)) [[unlikely]] {
-    return read_in_full(text, width, decimal_separator);
-  }
+// The pattern of a text the quick scan has read: the direct road, or the
+// steps where it leaves the rounding open.
+ZEMBRA_FORCE_INLINE PatternResult pattern_of_plain(const plain_decimal& plain,
+                                                   TPatternWidth width) noexcept {
   if (plain.mantissa.sig == 0) {
     const auto& format = width == TPatternWidth::pw64 ? binary64 : binary32;
     return {static_cast<std::uint64_t>(plain.negative) << (format.total_bits - 1),
@@ -395,6 +425,26 @@ PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
     return read_by_steps(plain, width);
   }
   return {bits, ConvertError::none};
+}
+
+}  // namespace
+
+ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator) noexcept {
+  return scale_parsed(parse(text, decimal_separator));
+}
+
+PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
+                               char decimal_separator) noexcept {
+  plain_decimal plain;
+  // The short texts a person types, apart: their reading is a few word
+  // operations, and the longer texts keep their registers.
+  if (text.size() < 8 && scan_short(text, decimal_separator, plain)) {
+    return pattern_of_plain(plain, width);
+  }
+  if (!scan_plain(text, decimal_separator, plain)) [[unlikely]] {
+    return read_in_full(text, width, decimal_separator);
+  }
+  return pattern_of_plain(plain, width);
 }
 
 }  // namespace zembra

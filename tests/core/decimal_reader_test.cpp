@@ -235,10 +235,10 @@ TEST(DecimalToPattern, ShortRoadAgreesWithTheGeneralRoad) {
 
 // What the full reading (ReadDecimalExtended, then the narrowing) gives for
 // a text at both widths, against DecimalToPattern.
-void expect_full_reading(const std::string& text) {
-  const ExtendedResult read = ReadDecimalExtended(text);
+void expect_full_reading(const std::string& text, char separator = '.') {
+  const ExtendedResult read = ReadDecimalExtended(text, separator);
   for (const TPatternWidth width : {pw64, pw32}) {
-    const PatternResult got = DecimalToPattern(text, width);
+    const PatternResult got = DecimalToPattern(text, width, separator);
     if (!read.ok()) {
       ASSERT_EQ(got.error, read.error) << '"' << text << '"';
       continue;
@@ -253,16 +253,17 @@ void expect_full_reading(const std::string& text) {
 }
 
 // Texts of every shape from a small alphabet, most of them short: the quick
-// scan of the common texts must accept, read and refuse exactly as the full
-// reading does (ReadDecimalExtended), for both widths.
+// scan of the common texts (and the one-word reading of those under eight
+// characters) must accept, read and refuse exactly as the full reading does
+// (ReadDecimalExtended), for both widths and with either separator.
 TEST(DecimalToPattern, QuickScanAgreesWithTheFullReading) {
   std::mt19937_64 rng(7);
-  const std::string alphabet = "0123456789012345678901234567890123456789..eE+- x";
+  const std::string alphabet = "0123456789012345678901234567890123456789..,eE+- x";
   for (int i = 0; i < 400000; ++i) {
     std::string text;
     const auto length = static_cast<std::size_t>(rng() % (i % 8 == 0 ? 40 : 14));
     for (std::size_t k = 0; k < length; ++k) text.push_back(alphabet[rng() % alphabet.size()]);
-    ASSERT_NO_FATAL_FAILURE(expect_full_reading(text));
+    ASSERT_NO_FATAL_FAILURE(expect_full_reading(text, i % 4 == 0 ? ',' : '.'));
   }
 }
 
