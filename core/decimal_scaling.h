@@ -377,9 +377,14 @@ static_assert(kDirectSingleTooLarge == 128 && kDirectSingleZero == -151);
 // the bits of a normal single, of a zero, or none (0) with `too_large` set.
 ZEMBRA_FORCE_INLINE bool direct_single(bool negative, normal_value m, int power,
                                        std::uint64_t& bits, bool& too_large) noexcept {
+  // The product's exponent is e or e - 1 with e as below, known before the
+  // product is, so that both answers are ready when it comes: each is taken
+  // where e and e - 1 both give it. Where they differ (e = 128 or -150), the
+  // single is not normal, and the steps answer.
+  const int e = m.e + ext::direct_exponent(power) + 1;
+  too_large = e > kDirectSingleTooLarge;
+  const bool zero = e <= kDirectSingleZero;
   const direct_product v = direct_multiply(m, power);
-  too_large = v.e >= kDirectSingleTooLarge;
-  const bool zero = v.e <= kDirectSingleZero;
   std::uint64_t normal;
   const bool rounded = direct_round(negative, v, kDirectSingleWindow, binary32, normal);
   // Masks rather than conditionals, which the compiler makes branches.
