@@ -162,6 +162,14 @@ constexpr std::uint64_t kRunLimit[9] = {
 constexpr std::uint64_t kRunScale[9] = {1u,      10u,      100u,      1000u,     10000u,
                                         100000u, 1000000u, 10000000u, 100000000u};
 
+// The value of the first n (0 to 3) digit characters of a word, moved up to
+// the third byte with zero bytes (read as leading zeros) below them: cheaper
+// than the eight-digit parse, and no branch on n.
+ZEMBRA_FORCE_INLINE std::uint64_t up_to_three_digits(std::uint64_t w, int n) noexcept {
+  const std::uint64_t d = (w << (8 * (3 - n))) & 0x0F0F0Fu;
+  return (d & 0xFF) * 100 + ((d >> 8) & 0xFF) * 10 + (d >> 16);
+}
+
 // A run of digits into m, eight at a time; false when m might leave 64 bits.
 // A full word moves p on by the constant 8, so that the next load does not
 // wait for the count of this one.
@@ -203,7 +211,7 @@ ZEMBRA_FORCE_INLINE bool scan_exponent(const word_reader& in, const char* p,
     const std::uint64_t w = in.word(p);
     const int n = reader::leading_digit_count(w);
     if (n > 3) return false;
-    if (n != 0) exponent = static_cast<int>(reader::parse_leading_digits(w, n));
+    exponent = static_cast<int>(up_to_three_digits(w, n));
     p += n;
     // -exponent where negative, without a branch (its sign is as good as random).
     const int flip = -static_cast<int>(exponent_negative);
