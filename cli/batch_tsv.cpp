@@ -1,6 +1,5 @@
 // Batch mode's tab-separated lines: the decimal, the hexadecimal and the
 // memory-order field, the entered one echoed escaped.
-#include <algorithm>
 #include <cstring>
 
 #include "batch.h"
