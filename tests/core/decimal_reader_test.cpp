@@ -390,6 +390,85 @@ TEST(DecimalAccumulation, TimesTenIsTheRoundedProduct) {
   }
 }
 
+// The reference step: round(M * 10) as the rounded 128-bit product.
+std::uint64_t rounded_times_ten(std::uint64_t sig, int& e) {
+  return ext::round_to_64_bits(ext::mul_64x64(sig, 10), e);
+}
+
+// Two steps in one against two reference steps: every low byte (on which
+// the correction depends) in each of the three ranges, with random high
+// bits; the significands around the borders of the ranges and at the ends;
+// and random ones.
+TEST(DecimalAccumulation, TimesHundredIsTwoRoundedSteps) {
+  std::mt19937_64 rng(23);
+  std::vector<std::uint64_t> sigs;
+  const std::uint64_t half = std::uint64_t{1} << 63;
+  const std::uint64_t borders[] = {half, reader::kHundredCarry, reader::kTenCarry};
+  for (int range = 0; range < 3; ++range) {
+    const std::uint64_t from = borders[range];
+    const std::uint64_t span = (range == 2 ? ~std::uint64_t{0} : borders[range + 1] - 1) - from;
+    for (int i = 0; i < 64; ++i) {
+      const std::uint64_t high = (from + rng() % span) & ~std::uint64_t{255};
+      for (std::uint64_t low = 0; low < 256; ++low) {
+        const std::uint64_t sig = high | low;
+        if (sig >= from && sig - from <= span) sigs.push_back(sig);
+      }
+    }
+  }
+  for (std::uint64_t d = 0; d < 2048; ++d) {
+    for (const std::uint64_t border : borders) sigs.push_back(border - 1024 + d);
+    sigs.push_back(~std::uint64_t{0} - d);
+  }
+  for (int i = 0; i < 300000; ++i) sigs.push_back(rng() | half);
+  for (const std::uint64_t sig : sigs) {
+    if (sig < half) continue;
+    int e = 7, want_e = 7;
+    const std::uint64_t got = reader::times_hundred(sig, e);
+    const std::uint64_t want = rounded_times_ten(rounded_times_ten(sig, want_e), want_e);
+    ASSERT_EQ(got, want) << std::hex << sig;
+    ASSERT_EQ(e, want_e) << std::hex << sig;
+  }
+}
+
+// round(M + d) for M = sig * 2^k against the rounded 128-bit sum: every
+// digit, k from 0 (the unit 1) past 5 (from where the digit is lost) to 12,
+// significands whose low bits take every value, around the carry at 2^64
+// and the ties, and random ones.
+TEST(DecimalAccumulation, AddDigitIsTheRoundedSum) {
+  std::mt19937_64 rng(29);
+  std::vector<std::uint64_t> sigs;
+  for (std::uint64_t low = 0; low < 64; ++low) {
+    sigs.push_back((std::uint64_t{1} << 63) | low);
+    sigs.push_back(~std::uint64_t{63} | low);
+    sigs.push_back(((rng() | (std::uint64_t{1} << 63)) & ~std::uint64_t{63}) | low);
+  }
+  for (int i = 0; i < 20000; ++i) sigs.push_back(rng() | (std::uint64_t{1} << 63));
+  for (const std::uint64_t sig : sigs) {
+    for (int k = 0; k <= 12; ++k) {
+      for (unsigned digit = 0; digit < 10; ++digit) {
+        int e = 63 + k, want_e = 63;
+        const std::uint64_t got = reader::add_digit(sig, e, digit);
+        const ext::u128 sum =
+            ext::add_u128(ext::shift_left(ext::u128{0, sig}, k), ext::u128{0, digit});
+        const std::uint64_t want = ext::round_to_64_bits(sum, want_e);
+        ASSERT_EQ(got, want) << std::hex << sig << " k " << std::dec << k << " + " << digit;
+        ASSERT_EQ(e, want_e) << std::hex << sig << " k " << std::dec << k << " + " << digit;
+      }
+    }
+  }
+}
+
+// The digit count at both sides of every power of ten and of two.
+TEST(DecimalAccumulation, DecimalLengthAtEveryBorder) {
+  const auto length = [](std::uint64_t x) { return static_cast<int>(std::to_string(x).size()); };
+  std::vector<std::uint64_t> xs;
+  for (std::uint64_t p = 10; p <= 1000000000000000000u; p *= 10) xs.insert(xs.end(), {p - 1, p});
+  for (int b = 0; b < 63; ++b)
+    xs.insert(xs.end(), {std::uint64_t{1} << b, (std::uint64_t{2} << b) - 1});
+  xs.push_back(9999999999999999999u);
+  for (const std::uint64_t x : xs) ASSERT_EQ(reader::decimal_length(x), length(x)) << x;
+}
+
 // The short road multiplies by a table entry exactly and divides by one
 // through a 128-bit reciprocal, going to the exact division only when the
 // word below the quotient lies near the half. Each step against the extended
