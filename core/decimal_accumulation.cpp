@@ -12,63 +12,101 @@ static_assert(decimal_syntax::kExactMantissaDigits == 19);
 // whose largest value is below 2^16384 < 10^4933.
 static_assert(decimal_syntax::kMaxSignificantDigits - 1 >= 4933);
 
-// The digits after the 64-bit integer is full: M := round(M * 10), then
+namespace {
+
+// The eight characters from p, those past `end` read as zero bytes (which are
+// no digits). With fewer than eight left, the word is loaded from end - 8,
+// inside the text: the digits read before p lie there.
+ZEMBRA_FORCE_INLINE std::uint64_t word_at(const char* p, const char* end) noexcept {
+  if (end - p >= 8) return load_eight(p);
+  if (p == end) return 0;
+  return load_eight(end - 8) >> (8 * (8 - (end - p)));
+}
+
+// How many digits the run from p has, counted eight at a time.
+ZEMBRA_FORCE_INLINE std::size_t run_length(const char* p, const char* end) noexcept {
+  std::size_t n = 0;
+  for (;;) {
+    const int k = leading_digit_count(word_at(p + n, end));
+    n += static_cast<std::size_t>(k);
+    if (k != 8) return n;
+  }
+}
+
+}  // namespace
+
+// The digits past the exact integer: M := round(M * 10), then
 // M := round(M + d), each to a 64-bit significand, to nearest, ties to even.
-// M is an integer of 64 bits or more here, held as sig * 2^(e - 63) with sig
-// normalized; both steps are exact in 128 bits before their rounding. Once a
-// unit in the last place is 32 or more, d is less than half of it and the
-// sum rounds back to M: from there on only the multiplications are done,
-// eight digits counted at a time where eight are left.
+// M is held as sig * 2^(e - 63) with sig normalized. Once M is 2^65 or more
+// before a step, the product's unit is 32 or more and d, less than half of
+// it, leaves it as it is (add_digit): from there on only the multiplications
+// are done, the digits counted and then taken two at a time.
 const char* read_wide_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept {
   constexpr int kMaxExponent = ext::kExtMaxBiased - 1 - ext::kExtBias;  // 16383
-  constexpr int kDigitsCount = 5;  // a unit of 2^5 or more leaves the digits out
+  ZEMBRA_ASSERT(m.wide || m.small >= 10000000);      // eight digits before p, for word_at
+  if (m.st.overflow) return p + run_length(p, end);  // the reading has failed; only the syntax
   std::uint64_t sig;
   int e;
-  if (m.st.overflow) {  // the reading has failed; only the syntax is checked
-    while (p != end && is_digit(*p)) ++p;
-    return p;
-  }
   if (m.wide) {
     sig = m.value_wide.significand;
     e = m.value_wide.biased_exponent() - ext::kExtBias;
   } else {
-    // small * 10 + d would pass 2^64: small is at least 2^60, and after the
-    // first multiplication M is at least 2^63.
-    const int lz = std::countl_zero(m.small);
-    sig = m.small << lz;
+    // The last exact digits, a word at a time: v * 10^n plus the word's n
+    // digits, in 128 bits, is the integer while its high word is zero. When
+    // it is not, the first j digits keep the integer below 2^64 for the
+    // greatest j with high word < 10^(n - j): v * 10^j plus them is the
+    // whole product divided by 10^(n - j), rounded down.
+    std::uint64_t v = m.small;
+    for (;;) {
+      const std::uint64_t word = word_at(p, end);
+      const int n = leading_digit_count(word);
+      if (n == 0) {
+        m.small = v;
+        return p;
+      }
+      const ext::u128 all = ext::add_u128(ext::mul_64x64(v, kPowersOfTen[n]),
+                                          ext::u128{0, parse_leading_digits(word, n)});
+      if (all.hi == 0) {
+        v = all.lo;
+        p += n;
+        if (n == 8) continue;
+        m.small = v;
+        return p;
+      }
+      const int j = n - decimal_length(all.hi);  // all.hi < 10^n, so 0 <= j < n
+      if (j != 0) {
+        v = v * kPowersOfTen[j] + parse_leading_digits(word, j);
+        p += j;
+      }
+      break;
+    }
+    // v * 10 + 9 >= 2^64, so v > 2^60 and the first product is 2^63 or more.
+    const int lz = std::countl_zero(v);
+    sig = v << lz;
     e = 63 - lz;
     m.wide = true;
   }
-  for (; p != end && is_digit(*p) && e - 63 < kDigitsCount; ++p) {
-    const auto digit = static_cast<unsigned>(*p - '0');
+  while (e < 63 + 2 && p != end && is_digit(*p)) {
     sig = times_ten(sig, e);
-    if (digit != 0 && e - 63 < kDigitsCount) {
-      // M = sig * 2^(e - 63) is an integer below 2^68.
-      const ext::u128 sum =
-          ext::add_u128(ext::shift_left(ext::u128{0, sig}, e - 63), ext::u128{0, digit});
-      e = 63;  // the sum's unit is 2^0
-      sig = ext::round_to_64_bits(sum, e);
-    }
+    sig = add_digit(sig, e, static_cast<unsigned>(*p - '0'));
+    ++p;
   }
-  // What follows only multiplies by ten.
-  for (;;) {
-    int n;
-    if (end - p >= 8) {
-      const std::uint64_t word = load_eight(p);
-      n = leading_digit_count(word);
-    } else {
-      n = 0;
-      while (n < end - p && is_digit(p[n])) ++n;
-    }
-    if (n == 0) break;
-    p += n;
-    if (m.st.overflow) continue;  // the reading has failed; only the syntax is checked
-    for (int i = 0; i < n; ++i) sig = times_ten(sig, e);
-    // e only grows, so a check after the word finds what one after each
-    // digit would.
-    if (e > kMaxExponent) m.st.overflow = true;
+  // What follows only multiplies by ten; each step scales M by 2^3 or 2^4,
+  // so past this many steps it overflows for sure.
+  const std::size_t n = run_length(p, end);
+  p += n;
+  if (n > static_cast<std::size_t>(kMaxExponent - e) / 3) {
+    m.st.overflow = true;
+    return p;
   }
-  if (!m.st.overflow) m.value_wide = ext::make_extended(false, e + ext::kExtBias, sig);
+  int left = static_cast<int>(n);
+  for (; left >= 2; left -= 2) sig = times_hundred(sig, e);
+  if (left != 0) sig = times_ten(sig, e);
+  if (e > kMaxExponent) {
+    m.st.overflow = true;
+    return p;
+  }
+  m.value_wide = ext::make_extended(false, e + ext::kExtBias, sig);
   return p;
 }
 

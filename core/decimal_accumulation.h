@@ -2,8 +2,9 @@
 // rules say, M := round(M * 10), then M := round(M + d), each to a 64-bit
 // significand, to nearest, ties to even. Up to 19 digits (and more while the
 // value stays below 2^64) every step is exact, so the digits are gathered as
-// a plain integer, eight at a time where they allow; past that, one at a time
-// in extended precision.
+// a plain integer, eight at a time where they allow; past that, each step is
+// rounded in extended precision: with its digit while the digit can still
+// change M, then, the digits only counted, two multiplications at a time.
 #pragma once
 
 #include <bit>
@@ -241,8 +242,12 @@ ZEMBRA_FORCE_INLINE constexpr std::uint64_t times_hundred(std::uint64_t sig, int
   return q + static_cast<std::uint64_t>(std::int64_t{kHundredStepCorrections.by_row[row]});
 }
 
-// The digits after the 64-bit integer is full, each step rounded; kept out
-// of line so that the common short texts do not pay for its registers.
+// The digits from the one that would take the 64-bit integer past 2^64 (or
+// any digit once the accumulator is wide): the last exact digits by words,
+// then each step rounded; kept out of line so that the common short texts do
+// not pay for its registers. At least eight characters of the same text lie
+// before p: the digits already read, the integer being at least 10^7 (the
+// quick scan hands over at 10^11 or more, read_digits at 2^60 or more).
 const char* read_wide_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept;
 
 // Reads a run of digits into the accumulator and returns where it ends.

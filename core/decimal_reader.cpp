@@ -232,10 +232,11 @@ ZEMBRA_FORCE_INLINE bool short_power(int exponent, std::int64_t fraction_digits,
 }
 
 // The quick scan from the digit that would take the mantissa out of 64 bits:
-// the accumulation stage's own reading (read_digits) goes on from there, for
-// the rest of the run and for the fraction's run if it comes after, then the
-// end of the text as before. `m` holds the digits before p; `fraction_start`
-// is null while p is in the integer run.
+// the accumulation stage's own reading goes on from there, for the rest of
+// the run (read_wide_digits: the last exact digits by words, then the
+// rounded steps) and for the fraction's run if it comes after (read_digits),
+// then the end of the text as before. `m` holds the digits before p (10^11
+// or more); `fraction_start` is null while p is in the integer run.
 [[gnu::noinline]] bool scan_long(std::string_view text, const char* p, std::uint64_t m,
                                  const char* fraction_start, char decimal_separator,
                                  plain_decimal& out) noexcept {
@@ -243,7 +244,7 @@ ZEMBRA_FORCE_INLINE bool short_power(int exponent, std::int64_t fraction_digits,
   const char* const end = in.end();
   reader::mantissa_accumulator rest;
   rest.small = m;
-  p = reader::read_digits(p, end, rest);
+  p = reader::read_wide_digits(p, end, rest);
   if (fraction_start == nullptr && p != end && *p == decimal_separator) {
     fraction_start = ++p;
     p = reader::read_digits(p, end, rest);

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -467,6 +468,78 @@ TEST(DecimalAccumulation, DecimalLengthAtEveryBorder) {
     xs.insert(xs.end(), {std::uint64_t{1} << b, (std::uint64_t{2} << b) - 1});
   xs.push_back(9999999999999999999u);
   for (const std::uint64_t x : xs) ASSERT_EQ(reader::decimal_length(x), length(x)) << x;
+}
+
+// The mantissa read digit by digit by the rules themselves: an exact
+// integer while M * 10 + d stays below 2^64, then M := round(M * 10) and
+// M := round(M + d), each the rounded 128-bit result; none when it leaves
+// the extended range.
+std::optional<ext::extended> mantissa_one_at_a_time(const std::string& digits) {
+  std::uint64_t small = 0;
+  bool wide = false;
+  std::uint64_t sig = 0;
+  int e = 0;
+  for (const char c : digits) {
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (!wide) {
+      const ext::u128 next = ext::add_u128(ext::mul_64x64(small, 10), ext::u128{0, d});
+      if (next.hi == 0) {
+        small = next.lo;
+        continue;
+      }
+      wide = true;
+      e = 63 - std::countl_zero(small);
+      sig = small << std::countl_zero(small);
+    }
+    sig = rounded_times_ten(sig, e);
+    if (e - 63 < 64) {
+      const ext::u128 sum =
+          ext::add_u128(ext::shift_left(ext::u128{0, sig}, e - 63), ext::u128{0, d});
+      e = 63;
+      sig = ext::round_to_64_bits(sum, e);
+    }
+    if (e > 16383) return std::nullopt;
+  }
+  if (!wide) return ext::from_uint64(small);
+  return ext::make_extended(false, e + ext::kExtBias, sig);
+}
+
+// Long mantissas, with the decimal point anywhere and the exponent that
+// takes it back, so that no scaling follows: the full reading gives the
+// mantissa, and the quick one its double, as the digit-by-digit reading
+// does. Lengths around the border of 64 bits and past it, runs of nines
+// and zeros, and mantissas long enough to overflow.
+TEST(DecimalAccumulation, LongMantissasAsReadDigitByDigit) {
+  std::mt19937_64 rng(31);
+  for (int i = 0; i < 30000; ++i) {
+    const auto length = static_cast<std::size_t>(
+        i % 100 == 0 ? 4900 + rng() % 100 : (i % 10 == 0 ? 20 + rng() % 200 : 17 + rng() % 30));
+    std::string digits(1, static_cast<char>('1' + rng() % 9));
+    while (digits.size() < length) digits.push_back(static_cast<char>('0' + rng() % 10));
+    if (i % 3 == 0) {
+      const std::size_t from = rng() % length;
+      const char fill = rng() % 2 ? '9' : '0';
+      for (std::size_t k = from; k < length && k < from + 1 + rng() % 25; ++k) digits[k] = fill;
+    }
+    const std::size_t point = rng() % (length + 1);
+    const std::string text =
+        digits.substr(0, point) + "." + digits.substr(point) + "e" + std::to_string(length - point);
+    const std::optional<ext::extended> want = mantissa_one_at_a_time(digits);
+    const ExtendedResult read = ReadDecimalExtended(text);
+    const PatternResult quick = DecimalToPattern(text, pw64);
+    if (!want) {
+      ASSERT_EQ(read.error, ConvertError::too_large) << text;
+      ASSERT_EQ(quick.error, ConvertError::too_large) << text;
+      continue;
+    }
+    ASSERT_TRUE(read.ok()) << text;
+    ASSERT_EQ(read.value, *want) << text;
+    const ext::narrow_result as_double = ext::narrow(*want, binary64);
+    ASSERT_EQ(quick.ok(), !as_double.overflow) << text;
+    if (quick) {
+      ASSERT_EQ(quick.pattern, as_double.bits) << text;
+    }
+  }
 }
 
 // The short road multiplies by a table entry exactly and divides by one
