@@ -40,7 +40,7 @@ ZEMBRA_FORCE_INLINE std::size_t run_length(const char* p, const char* end) noexc
 // M is held as sig * 2^(e - 63) with sig normalized. Once M is 2^65 or more
 // before a step, the product's unit is 32 or more and d, less than half of
 // it, leaves it as it is (add_digit): from there on only the multiplications
-// are done, the digits counted and then taken two at a time.
+// are done, the digits counted and then taken three at a time.
 const char* read_wide_digits(const char* p, const char* end, mantissa_accumulator& m) noexcept {
   constexpr int kMaxExponent = ext::kExtMaxBiased - 1 - ext::kExtBias;  // 16383
   ZEMBRA_ASSERT(m.wide || m.small >= 10000000);      // eight digits before p, for word_at
@@ -100,8 +100,9 @@ const char* read_wide_digits(const char* p, const char* end, mantissa_accumulato
     return p;
   }
   int left = static_cast<int>(n);
-  for (; left >= 2; left -= 2) sig = times_hundred(sig, e);
-  if (left != 0) sig = times_ten(sig, e);
+  for (; left >= 3; left -= 3) sig = times_thousand(sig, e);
+  if (left == 2) sig = times_hundred(sig, e);
+  if (left == 1) sig = times_ten(sig, e);
   if (e > kMaxExponent) {
     m.st.overflow = true;
     return p;

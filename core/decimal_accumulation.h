@@ -4,7 +4,7 @@
 // value stays below 2^64) every step is exact, so the digits are gathered as
 // a plain integer, eight at a time where they allow; past that, each step is
 // rounded in extended precision: with its digit while the digit can still
-// change M, then, the digits only counted, two multiplications at a time.
+// change M, then, the digits only counted, three multiplications at a time.
 #pragma once
 
 #include <bit>
@@ -150,25 +150,30 @@ ZEMBRA_FORCE_INLINE constexpr std::uint64_t add_digit(std::uint64_t sig, int& e,
   return rounded | (out << 63);
 }
 
-// The two steps M := round(M * 10), M := round(M * 10) in one, for sig
-// normalized (M = sig * 2^(e - 63)), as the plain product P = sig * 100 cut
-// at its scale and a small correction from a table.
-//   The first step rounds X1 = sig * 10 at bit s1 (s1 = 4 from kTenCarry on,
-// else 3), to y1 with y1 * 2^s1 = X1 + c1, |c1| <= 2^(s1 - 1). The second
-// rounds y1 * 10 to 64 bits, which is rounding V = y1 * 10 * 2^s1 = P + 10 c1
-// to 64 bits and taking the power of two with it (rounding to 64 significant
-// bits does not see one). V lies within 80 of P, in [2^69, 2^71): its rounding
-// cuts s = 6 or 7 bits, and as M after two steps grows with sig, s = 7 exactly
-// from the least significand where it does, kHundredCarry (below kTenCarry).
-//   With P = q * 2^s + f (0 <= f < 2^s), the result is q + round((f + 10 c1)
-// / 2^s), a tie going to the even sum, so by the parity of q. That
-// correction, -1 to 2, depends only on f, c1, s and the parity of q, that is
-// on sig mod 256 (P mod 2^(s+1), X1 mod 32) and on which of the three ranges
-// [2^63, kHundredCarry), [kHundredCarry, kTenCarry), [kTenCarry, 2^64) holds
-// sig; the table gives it for each. The rounding of V is the second step's
-// own, which never carries out of the kept word.
+// k steps M := round(M * 10) in one (k = 2 or 3), for sig normalized
+// (M = sig * 2^(e - 63)): the plain product P = sig * 10^k cut at the k
+// steps' scale, and a small correction from a table.
+//   Step i rounds y_(i-1) * 10 to 64 bits (y_0 = sig), cutting s_i = 3 or 4
+// bits; let S_i = s_1 + ... + s_i. At sig's scale it rounds the exact
+// V_i = y_(i-1) * 10 * 2^S_(i-1) at bit S_i (rounding to 64 significant bits
+// does not see a power of two), and y_i * 2^S_i = V_i + c_i, c_i its change.
+// So V_1 = 10 sig, V_(i+1) = 10 (V_i + c_i), V_k = P + 10^(k-1) c_1 + ... +
+// 10 c_(k-1), and with P = q * 2^S_k + f (0 <= f < 2^S_k) the result is
+// q + round((f + V_k - P) / 2^S_k), a tie going to the even sum, so by the
+// parity of q.
+//   c_i depends only on S_i and V_i mod 2^(S_i + 1) (the dropped bits and the
+// parity of the kept ones), which depends on sig mod 2^(S_i + 1) and the
+// earlier changes: so the correction depends only on sig mod 2^(S_k + 1) and
+// the shifts. As M after i steps grows with sig, S_i takes its greater value
+// exactly from a least significand on, kScaleCarry[i]; these borders fall in
+// the order kScaleCarry[3] < kScaleCarry[2] < kScaleCarry[1], so the count of
+// them at or below sig, its range, fixes every shift. The table holds the
+// correction for each range and each value of sig mod 2^kLowBits
+// (kLowBits >= S_k + 1). The last border is where P reaches
+// 2^(64 + kLowShift), so S_k is read off P's high word. The rounding of V_k
+// is the last step's own, which never carries out of the kept word.
 //   The latency is the point: the product and the table entry are reached
-// in parallel from sig, where the two steps would be one chain.
+// in parallel from sig, where the k steps would be one chain.
 namespace detail {
 
 // The least normalized significand whose `steps` steps M := round(M * 10)
@@ -190,56 +195,79 @@ constexpr std::uint64_t least_with_one_more_scale(int steps) noexcept {
 
 }  // namespace detail
 
-// From here sig * 10 has 68 bits (s1 = 4), and M after two steps 71 (s = 7).
-inline constexpr std::uint64_t kTenCarry = detail::least_with_one_more_scale(1);
-inline constexpr std::uint64_t kHundredCarry = detail::least_with_one_more_scale(2);
-static_assert(kTenCarry == 0xCCCCCCCCCCCCCCCDu);  // 2^68 / 10, rounded up
-static_assert(kHundredCarry < kTenCarry);
-static_assert(kHundredCarry == 0xA3D70A3D70A3D70Bu);  // 2^70 / 100, rounded up: P >= 2^70
+// From kScaleCarry[i] on, i steps scale M by one power of two more.
+inline constexpr std::uint64_t kScaleCarry[4] = {0, detail::least_with_one_more_scale(1),
+                                                 detail::least_with_one_more_scale(2),
+                                                 detail::least_with_one_more_scale(3)};
+// Where P = sig * 10^i reaches 2^68, 2^70, 2^73: those over 10^i, rounded up.
+static_assert(kScaleCarry[1] == 0xCCCCCCCCCCCCCCCDu);  // 2^68 / 10
+static_assert(kScaleCarry[2] == 0xA3D70A3D70A3D70Bu);  // 2^70 / 100
+static_assert(kScaleCarry[3] == 0x83126E978D4FDF3Cu);  // 2^73 / 1000
+static_assert(kScaleCarry[3] < kScaleCarry[2] && kScaleCarry[2] < kScaleCarry[1]);
 
-// The range of sig: 0 below kHundredCarry, 1 below kTenCarry, 2 from there.
-constexpr unsigned hundred_step_range(std::uint64_t sig) noexcept {
-  return static_cast<unsigned>(sig >= kHundredCarry) + static_cast<unsigned>(sig >= kTenCarry);
-}
+template <int Steps>
+struct steps_at_once {
+  static_assert(Steps == 2 || Steps == 3);
+  static constexpr std::uint64_t kFactor = Steps == 2 ? 100 : 1000;
+  static constexpr int kLowShift = Steps == 2 ? 6 : 9;  // P has 64 + kLowShift (+ 1) bits
+  static constexpr int kLowBits = kLowShift + 2;        // sig mod 2^kLowBits, per range
+  static constexpr std::size_t kRows = std::size_t{Steps + 1} << kLowBits;
 
-// The plain part of two steps: q = sig * 100 cut at bit s, and s.
-constexpr std::uint64_t hundred_step_plain(std::uint64_t sig, int& s) noexcept {
-  const ext::u128 p = ext::mul_64x64(sig, 100);
-  s = 6 + static_cast<int>(p.hi >> 6);  // sig >= kHundredCarry, as data rather than a branch
-  return (p.hi << (64 - s)) | ((sig * 100) >> s);
-}
+  // The count of borders kScaleCarry[1..Steps] at or below sig.
+  static constexpr unsigned range(std::uint64_t sig) noexcept {
+    unsigned r = 0;
+    for (int i = 1; i <= Steps; ++i) r += static_cast<unsigned>(sig >= kScaleCarry[i]);
+    return r;
+  }
 
-namespace detail {
+  // The plain part: q = P cut at bit s, and s, taken from P's high word as
+  // data rather than from the range as a branch.
+  static constexpr std::uint64_t plain(std::uint64_t sig, int& s) noexcept {
+    const ext::u128 p = ext::mul_64x64(sig, kFactor);
+    s = kLowShift + static_cast<int>(p.hi >> kLowShift);
+    return (p.hi << (64 - s)) | ((sig * kFactor) >> s);
+  }
 
-struct hundred_step_corrections {
-  std::int8_t by_row[3 * 256];  // row: range * 256 + sig mod 256
+  struct corrections {
+    std::int8_t by_row[kRows];  // row: range << kLowBits | sig mod 2^kLowBits
+  };
+
+  static constexpr corrections make_corrections() noexcept {
+    corrections out{};
+    for (unsigned r = 0; r <= Steps; ++r) {
+      // A significand of range r with its low bits zero: the range starts
+      // more than 2^kLowBits past its border, and ends further still.
+      const std::uint64_t base = ((r == 0 ? std::uint64_t{1} << 63 : kScaleCarry[Steps + 1 - r]) +
+                                  (std::uint64_t{2} << kLowBits)) &
+                                 ~((std::uint64_t{1} << kLowBits) - 1);
+      for (std::uint64_t low = 0; low < (std::uint64_t{1} << kLowBits); ++low) {
+        const std::uint64_t sig = base | low;
+        int e = 0, s = 0;
+        std::uint64_t y = sig;
+        for (int i = 0; i < Steps; ++i) y = times_ten(y, e);
+        const auto correction = static_cast<std::int64_t>(y - plain(sig, s));
+        out.by_row[(std::size_t{r} << kLowBits) | low] = static_cast<std::int8_t>(correction);
+      }
+    }
+    return out;
+  }
+  static constexpr corrections kCorrections = make_corrections();
+
+  static constexpr std::uint64_t apply(std::uint64_t sig, int& e) noexcept {
+    const std::size_t row = (std::size_t{range(sig)} << kLowBits) |
+                            static_cast<std::size_t>(sig & ((std::uint64_t{1} << kLowBits) - 1));
+    int s;
+    const std::uint64_t q = plain(sig, s);
+    e += s;
+    return q + static_cast<std::uint64_t>(std::int64_t{kCorrections.by_row[row]});
+  }
 };
 
-constexpr hundred_step_corrections make_hundred_step_corrections() noexcept {
-  hundred_step_corrections out{};
-  // A significand of each range, with its low byte zero.
-  const std::uint64_t bases[3] = {std::uint64_t{1} << 63, (kTenCarry - 512) & ~std::uint64_t{255},
-                                  ~std::uint64_t{255}};
-  for (unsigned row = 0; row < 3 * 256; ++row) {
-    const std::uint64_t sig = bases[row / 256] | (row % 256);
-    int e = 0, s = 0;
-    const std::uint64_t y2 = times_ten(times_ten(sig, e), e);
-    out.by_row[row] = static_cast<std::int8_t>(y2 - hundred_step_plain(sig, s));
-  }
-  return out;
-}
-
-}  // namespace detail
-
-inline constexpr detail::hundred_step_corrections kHundredStepCorrections =
-    detail::make_hundred_step_corrections();
-
 ZEMBRA_FORCE_INLINE constexpr std::uint64_t times_hundred(std::uint64_t sig, int& e) noexcept {
-  const std::size_t row = hundred_step_range(sig) * 256u + (sig & 255u);
-  int s;
-  const std::uint64_t q = hundred_step_plain(sig, s);
-  e += s;
-  return q + static_cast<std::uint64_t>(std::int64_t{kHundredStepCorrections.by_row[row]});
+  return steps_at_once<2>::apply(sig, e);
+}
+ZEMBRA_FORCE_INLINE constexpr std::uint64_t times_thousand(std::uint64_t sig, int& e) noexcept {
+  return steps_at_once<3>::apply(sig, e);
 }
 
 // The digits from the one that would take the 64-bit integer past 2^64 (or

@@ -396,23 +396,26 @@ std::uint64_t rounded_times_ten(std::uint64_t sig, int& e) {
   return ext::round_to_64_bits(ext::mul_64x64(sig, 10), e);
 }
 
-// Two steps in one against two reference steps: every low byte (on which
-// the correction depends) in each of the three ranges, with random high
-// bits; the significands around the borders of the ranges and at the ends;
-// and random ones.
-TEST(DecimalAccumulation, TimesHundredIsTwoRoundedSteps) {
-  std::mt19937_64 rng(23);
-  std::vector<std::uint64_t> sigs;
+// k steps in one (times_hundred, times_thousand) against k reference steps:
+// every value of the low bits (on which the correction depends) in each
+// range, with random high bits; the significands around the borders of the
+// ranges and at the ends; and random ones.
+template <int Steps>
+void expect_steps_at_once(std::uint64_t (*steps)(std::uint64_t, int&)) {
+  using at_once = reader::steps_at_once<Steps>;
+  std::mt19937_64 rng(23 + Steps);
   const std::uint64_t half = std::uint64_t{1} << 63;
-  const std::uint64_t borders[] = {half, reader::kHundredCarry, reader::kTenCarry};
-  for (int range = 0; range < 3; ++range) {
-    const std::uint64_t from = borders[range];
-    const std::uint64_t span = (range == 2 ? ~std::uint64_t{0} : borders[range + 1] - 1) - from;
-    for (int i = 0; i < 64; ++i) {
-      const std::uint64_t high = (from + rng() % span) & ~std::uint64_t{255};
-      for (std::uint64_t low = 0; low < 256; ++low) {
-        const std::uint64_t sig = high | low;
-        if (sig >= from && sig - from <= span) sigs.push_back(sig);
+  std::vector<std::uint64_t> borders = {half};
+  for (int i = Steps; i >= 1; --i) borders.push_back(reader::kScaleCarry[i]);
+  std::vector<std::uint64_t> sigs;
+  const std::uint64_t lows = std::uint64_t{1} << at_once::kLowBits;
+  for (std::size_t r = 0; r < borders.size(); ++r) {
+    const std::uint64_t from = borders[r];
+    const std::uint64_t last = r + 1 < borders.size() ? borders[r + 1] - 1 : ~std::uint64_t{0};
+    for (int i = 0; i < (Steps == 2 ? 64 : 12); ++i) {
+      const std::uint64_t high = (from + rng() % (last - from)) & ~(lows - 1);
+      for (std::uint64_t low = 0; low < lows; ++low) {
+        if ((high | low) >= from && (high | low) <= last) sigs.push_back(high | low);
       }
     }
   }
@@ -424,11 +427,17 @@ TEST(DecimalAccumulation, TimesHundredIsTwoRoundedSteps) {
   for (const std::uint64_t sig : sigs) {
     if (sig < half) continue;
     int e = 7, want_e = 7;
-    const std::uint64_t got = reader::times_hundred(sig, e);
-    const std::uint64_t want = rounded_times_ten(rounded_times_ten(sig, want_e), want_e);
-    ASSERT_EQ(got, want) << std::hex << sig;
-    ASSERT_EQ(e, want_e) << std::hex << sig;
+    const std::uint64_t got = steps(sig, e);
+    std::uint64_t want = sig;
+    for (int i = 0; i < Steps; ++i) want = rounded_times_ten(want, want_e);
+    ASSERT_EQ(got, want) << Steps << " steps from " << std::hex << sig;
+    ASSERT_EQ(e, want_e) << Steps << " steps from " << std::hex << sig;
   }
+}
+
+TEST(DecimalAccumulation, StepsAtOnceAreTheRoundedSteps) {
+  ASSERT_NO_FATAL_FAILURE(expect_steps_at_once<2>(reader::times_hundred));
+  ASSERT_NO_FATAL_FAILURE(expect_steps_at_once<3>(reader::times_thousand));
 }
 
 // round(M + d) for M = sig * 2^k against the rounded 128-bit sum: every
