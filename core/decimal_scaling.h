@@ -286,7 +286,7 @@ ZEMBRA_FORCE_INLINE ext::narrow_result short_road_single(bool negative, normal_v
 // rounded to 64 bits (at most 2^-64 again, and for a division 2^-64 / (1 -
 // 2^-64)); four such factors give |V' / V - 1| < 4.001 2^-64.
 //
-// The road multiplies M's significand x by t, the significand of the kDirect
+// The road multiplies M's significand x by t, the significand of the table
 // entry for 10^power (|t - 10^power's| <= 2^-64 relatively), and keeps the
 // top 64 bits of the 128-bit product, normalized, as `top`, in units of u =
 // 2^(e - 63): top lies in [2^63, 2^64), and the product's value is top plus

@@ -86,18 +86,13 @@ std::string entry_below_one(unsigned n) {
 std::string generated() {
   std::string out = kBegin;
   out +=
-      "\n// 10^n for n = 0..31; exact up to 10^27.\ninline constexpr power_entry kSmall[32] = {\n";
-  for (unsigned n = 0; n < 32; ++n) out += entry(n);
-  out += "};\n\n// 10^(32 j) for j = 1..15.\ninline constexpr power_entry kMedium[15] = {\n";
-  for (unsigned j = 1; j <= 15; ++j) out += entry(32 * j);
-  out += "};\n\n// 10^(512 k) for k = 1..9.\ninline constexpr power_entry kLarge[9] = {\n";
-  for (unsigned k = 1; k <= 9; ++k) out += entry(512 * k);
-  out += "};\n\n";
-  out +=
-      "// 10^n for n = -511..511, for the reader's direct road.\n"
-      "inline constexpr power_entry kDirect[1023] = {\n";
+      "\n// 10^n for n = -511..511: the reader's direct road, and the small (10^0 to\n"
+      "// 10^31) and medium (10^(32 j)) steps of the reader and the writer.\n"
+      "inline constexpr power_entry kEvery[1023] = {\n";
   for (unsigned n = 511; n >= 1; --n) out += entry_below_one(n);
   for (unsigned n = 0; n <= 511; ++n) out += entry(n);
+  out += "};\n\n// 10^(512 k) for k = 1..9.\ninline constexpr power_entry kLarge[9] = {\n";
+  for (unsigned k = 1; k <= 9; ++k) out += entry(512 * k);
   out += "};\n\n";
   out += kEnd;
   return out;

@@ -70,6 +70,18 @@ TEST(PowerTables, EveryEntryIsTheNearestExtendedValue) {
   for (int n = 0; n < 32; ++n) check(n, pow10_small(n));
   for (int j = 1; j <= 15; ++j) check(32 * j, pow10_32(j));
   for (int k = 1; k <= 9; ++k) check(512 * k, pow10_512(k));
+  // The direct road's table: every power, below one too.
+  mpfr_t n_value;
+  mpfr_init2(n_value, 64);
+  for (int n = -kDirectReach; n <= kDirectReach; ++n) {
+    mpfr_set_si(n_value, n, MPFR_RNDN);
+    mpfr_exp10(p, n_value, MPFR_RNDN);
+    const mpfr_exp_t e = mpfr_get_z_2exp(sig, p);
+    EXPECT_EQ(kDirectSignificands[static_cast<std::size_t>(n + kDirectReach)], to_uint64(sig))
+        << "10^" << n;
+    EXPECT_EQ(direct_exponent(n), e + 63) << "10^" << n;
+  }
+  mpfr_clear(n_value);
   mpz_clear(sig);
   mpfr_clear(p);
 }
