@@ -64,7 +64,7 @@ const char* read_wide_digits(const char* p, const char* end, mantissa_accumulato
         m.small = v;
         return p;
       }
-      const ext::u128 all = ext::add_u128(ext::mul_64x64(v, kPowersOfTen[n]),
+      const ext::u128 all = ext::add_u128(ext::mul_64x64(v, kExactPowersOfTen[n]),
                                           ext::u128{0, parse_leading_digits(word, n)});
       if (all.hi == 0) {
         v = all.lo;
@@ -75,7 +75,7 @@ const char* read_wide_digits(const char* p, const char* end, mantissa_accumulato
       }
       const int j = n - decimal_length(all.hi);  // all.hi < 10^n, so 0 <= j < n
       if (j != 0) {
-        v = v * kPowersOfTen[j] + parse_leading_digits(word, j);
+        v = v * kExactPowersOfTen[j] + parse_leading_digits(word, j);
         p += j;
       }
       break;

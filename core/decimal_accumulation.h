@@ -15,6 +15,7 @@
 #include "decimal_syntax.h"
 #include "extended.h"
 #include "force_inline.h"
+#include "power_tables.h"
 
 namespace zembra::reader {
 
@@ -96,34 +97,14 @@ ZEMBRA_FORCE_INLINE constexpr std::uint64_t times_ten(std::uint64_t sig, int& e)
   return kept + static_cast<std::uint64_t>(ext::round_up(kept, dropped, false));
 }
 
-// 10^n for n = 0 to 19.
-inline constexpr std::uint64_t kPowersOfTen[20] = {1u,
-                                                   10u,
-                                                   100u,
-                                                   1000u,
-                                                   10000u,
-                                                   100000u,
-                                                   1000000u,
-                                                   10000000u,
-                                                   100000000u,
-                                                   1000000000u,
-                                                   10000000000u,
-                                                   100000000000u,
-                                                   1000000000000u,
-                                                   10000000000000u,
-                                                   100000000000000u,
-                                                   1000000000000000u,
-                                                   10000000000000000u,
-                                                   100000000000000000u,
-                                                   1000000000000000000u,
-                                                   10000000000000000000u};
+using ext::kExactPowersOfTen;
 
 // How many decimal digits x (1 to 10^19 - 1) has, without a loop: bit
 // length * 1233 / 4096 (1233 / 4096 just above log10 2) is the count or one
 // less, and the power of ten tells which.
 constexpr int decimal_length(std::uint64_t x) noexcept {
   const int t = ((64 - std::countl_zero(x)) * 1233) >> 12;
-  return t + static_cast<int>(x >= kPowersOfTen[t]);
+  return t + static_cast<int>(x >= kExactPowersOfTen[t]);
 }
 
 // round(M + d) for an integer M = sig * 2^(e - 63) (e >= 63, sig normalized)

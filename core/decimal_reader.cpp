@@ -146,21 +146,11 @@ class word_reader {
   std::uint64_t whole_ = 0;
 };
 
-// 10^(19 - n): below it, a mantissa takes n more digits and stays below
-// 10^19 < 2^64.
-constexpr std::uint64_t kRunLimit[9] = {
-    0,
-    1000000000000000000u,
-    100000000000000000u,
-    10000000000000000u,
-    1000000000000000u,
-    100000000000000u,
-    10000000000000u,
-    1000000000000u,
-    100000000000u,
-};
-constexpr std::uint64_t kRunScale[9] = {1u,      10u,      100u,      1000u,     10000u,
-                                        100000u, 1000000u, 10000000u, 100000000u};
+// Below 10^(19 - n), a mantissa takes n more digits and stays below 10^19 <
+// 2^64.
+ZEMBRA_FORCE_INLINE bool takes_digits(std::uint64_t m, std::size_t n) noexcept {
+  return m < ext::kExactPowersOfTen[19 - n];
+}
 
 // The value of the first n (0 to 3) digit characters of a word, moved up to
 // the third byte with zero bytes (read as leading zeros) below them: cheaper
@@ -179,15 +169,15 @@ ZEMBRA_FORCE_INLINE bool read_run(const word_reader& in, const char*& p,
     const std::uint64_t w = in.word(p);
     const int n = reader::leading_digit_count(w);
     if (n == 8) {
-      if (m >= kRunLimit[8]) return false;
-      m = m * kRunScale[8] + reader::parse_eight_digits(w);
+      if (!takes_digits(m, 8)) return false;
+      m = m * ext::kExactPowersOfTen[8] + reader::parse_eight_digits(w);
       p += 8;
       continue;
     }
     if (n == 0) return true;
     const auto k = static_cast<std::size_t>(n);
-    if (m >= kRunLimit[k]) return false;
-    m = m * kRunScale[k] + reader::parse_leading_digits(w, n);
+    if (!takes_digits(m, k)) return false;
+    m = m * ext::kExactPowersOfTen[k] + reader::parse_leading_digits(w, n);
     p += n;
     return true;
   }

@@ -24,28 +24,9 @@ constexpr int kMaxWorkedDigits = 19;
 constexpr int kMaxDigits = 40;
 constexpr int kFractionDigits = 6;
 
-constexpr std::uint64_t kPow10[20] = {1u,
-                                      10u,
-                                      100u,
-                                      1000u,
-                                      10000u,
-                                      100000u,
-                                      1000000u,
-                                      10000000u,
-                                      100000000u,
-                                      1000000000u,
-                                      10000000000u,
-                                      100000000000u,
-                                      1000000000000u,
-                                      10000000000000u,
-                                      100000000000000u,
-                                      1000000000000000u,
-                                      10000000000000000u,
-                                      100000000000000000u,
-                                      1000000000000000000u,
-                                      10000000000000000000u};
+using ext::kExactPowersOfTen;
 // 10^0 to 10^(the most digits worked out, one more included).
-static_assert(std::size(kPow10) == kMaxWorkedDigits + 1);
+static_assert(std::size(kExactPowersOfTen) == kMaxWorkedDigits + 1);
 // The longest text is the exponent layout: "-", a digit, ".", the other
 // digits, "e+" and an exponent of three digits at most (the largest double
 // is below 10^309).
@@ -152,9 +133,9 @@ ZEMBRA_FORCE_INLINE scaled_value scale_and_correct(extended x, int R, int K) noe
   extended y = x;
   if (m > 0) y = ext::mul(x, pow10_chain(m, st), st);
   if (m < 0) y = ext::div(x, pow10_chain(-m, st), st);
-  const extended lower = K >= 1 ? ext::from_uint64(kPow10[K - 1])
+  const extended lower = K >= 1 ? ext::from_uint64(kExactPowersOfTen[K - 1])
                                 : ext::div(ext::pow10_small(0), ext::pow10_small(1), st);
-  if (compare_normal(y, ext::from_uint64(kPow10[K])) > 0) return {y, K + 1};
+  if (compare_normal(y, ext::from_uint64(kExactPowersOfTen[K])) > 0) return {y, K + 1};
   if (compare_normal(y, lower) < 0) return {y, K - 1};
   return {y, K};
 }
@@ -171,7 +152,7 @@ ZEMBRA_FORCE_INLINE digit_count digits_of(std::uint64_t N, int k, int R, char* d
   // The bound lets the compiler unroll the digit loop, whose exits are then
   // predicted where one rolled exit is missed every few patterns.
   ZEMBRA_ASSUME(k >= 1 && k <= kMaxWorkedDigits + 1);
-  const bool all_zero = k < 20 ? N % kPow10[k] == 0 : N == 0;  // N < 2^64 < 10^20
+  const bool all_zero = k < 20 ? N % kExactPowersOfTen[k] == 0 : N == 0;  // N < 2^64 < 10^20
   // Two at a time from the right.
   int i = k;
   while (i >= 2) {
@@ -300,8 +281,8 @@ struct normal_power {
 inline constexpr auto kPowersOfTen = [] {
   std::array<normal_power, kMaxWorkedDigits + 1> t{};
   for (int k = 0; k <= kMaxWorkedDigits; ++k) {
-    const int lz = std::countl_zero(kPow10[k]);
-    t[static_cast<std::size_t>(k)] = {kPow10[k] << lz, 63 - lz};
+    const int lz = std::countl_zero(kExactPowersOfTen[k]);
+    t[static_cast<std::size_t>(k)] = {kExactPowersOfTen[k] << lz, 63 - lz};
   }
   return t;
 }();
@@ -447,7 +428,7 @@ ZEMBRA_FORCE_INLINE char* write_quick(extended x, int R, int K, int m, char* out
   // All k digits zero: N was rounded up to 10^k. N lies between 10^(k - 1)
   // and 10^k, so that is the one multiple of 10^k it can be besides 0 (for
   // k = 20, N < 2^64 is neither).
-  if (k <= kMaxWorkedDigits && (N == kPow10[k] || N == 0)) {
+  if (k <= kMaxWorkedDigits && (N == kExactPowersOfTen[k] || N == 0)) {
     first[0] = '1';
     first[k] = '0';
     ++count;

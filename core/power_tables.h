@@ -1158,6 +1158,18 @@ inline constexpr auto kDirectSignificands = [] {
   return t;
 }();
 
+// 10^n as a 64-bit integer, n = 0..19 (10^19 < 2^64 < 10^20).
+inline constexpr auto kExactPowersOfTen = [] {
+  std::array<std::uint64_t, 20> t{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : t) {
+    entry = power;
+    power *= 10;  // past 10^19 it wraps, and is not kept
+  }
+  return t;
+}();
+static_assert(kExactPowersOfTen[19] == 10000000000000000000u);
+
 // 10^n, n = 0..31; exact up to 10^27.
 constexpr extended pow10_small(int n) noexcept {
   ZEMBRA_ASSERT(n >= 0 && n < kSmallPowers);
