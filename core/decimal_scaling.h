@@ -343,6 +343,9 @@ ZEMBRA_FORCE_INLINE bool direct_round(bool negative, direct_product v, std::uint
   const std::uint64_t dropped = v.top & ((half << 1) - 1);
   // Normal, and one below the largest field so that a carry stays finite.
   const auto field = static_cast<unsigned>(v.e + fmt.bias);
+  // Off the window there is no tie, and rounding to nearest is the one
+  // comparison with the half (the whole of round_up in rounding.h, whose
+  // ties this road leaves to the steps).
   const std::uint64_t rounded = (v.top >> drop) + static_cast<std::uint64_t>(dropped > half);
   // The hidden bit of `rounded` adds one to field - 1; a carry adds one more.
   bits = (static_cast<std::uint64_t>(negative) << (fmt.total_bits - 1)) |

@@ -4,7 +4,9 @@
 // rounded and packed into a binary format of the formats table (binary32,
 // binary64, or any row added there). Every rounded operation of the extended
 // arithmetic, every narrowing and every step of the reader's short road ends
-// in one of these, so this is the one place to prove.
+// in one of these, so this is the one place to prove. (The reader's direct
+// road decides only where no tie can be, and there compares with the half
+// alone; decimal_scaling.h.)
 #pragma once
 
 #include <algorithm>
