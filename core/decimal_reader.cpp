@@ -92,10 +92,7 @@ struct plain_decimal {
   std::int64_t power;
 };
 
-// The words of a text read eight characters at a time, the characters after
-// the end read as zero bytes (which are no digits, blanks, signs or marks).
-// A text of eight characters or more loads its last word from its own last
-// eight bytes; a shorter one is held whole in one word from the start.
+// Four bytes loaded from memory, read as little-endian whatever the host.
 std::uint32_t little_endian(std::uint32_t v) noexcept {
   if constexpr (std::endian::native == std::endian::big) {
     v = ((v & 0x0000FFFFu) << 16) | (v >> 16);
@@ -122,6 +119,10 @@ ZEMBRA_FORCE_INLINE std::uint64_t short_word(std::string_view text) noexcept {
   return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
+// The words of a text read eight characters at a time, the characters after
+// the end read as zero bytes (which are no digits, blanks, signs or marks).
+// A text of eight characters or more loads its last word from its own last
+// eight bytes; a shorter one is held whole in one word from the start.
 class word_reader {
  public:
   explicit word_reader(std::string_view text) noexcept
