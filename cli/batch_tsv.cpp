@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "batch.h"
-#include "hex_text.h"
-#include "memory_order.h"
 
 namespace zembra::cli {
 
@@ -57,19 +55,16 @@ void BatchConverter::write_after_decimal(WidePatternResult reading) {
   out_.Commit(write_after_decimal(reading, at));
 }
 
-// What a decimal entry shows in the other fields (FollowReading in the field
-// model), written straight into the output as each line needs it: after a
-// reading, the pattern's hexadecimal text and that text in memory order;
-// after a failure, both empty.
+// What a decimal entry shows in the other fields, written straight into the
+// output as each line needs it: after a reading, the field model's texts of
+// the pattern (WritePatternFields); after a failure, both empty.
 char* BatchConverter::write_after_decimal(WidePatternResult reading, char* at) {
   note(reading.ok());
   *at++ = '\t';
   if (reading) {
-    char* const hex = at;
-    at = FormatWideHex(reading.pattern, options_.width, hex);
-    const std::string_view hex_text(hex, static_cast<std::size_t>(at - hex));
-    *at++ = '\t';
-    at = HexToMemoryOrder(hex_text, options_.width, options_.spaced, at);
+    char* const memory = at + WideDigitCount(options_.width) + 1;
+    memory[-1] = '\t';
+    at = WritePatternFields(reading.pattern, options_.width, options_.spaced, at, memory);
   } else {
     *at++ = '\t';
   }

@@ -14,15 +14,6 @@ static_assert(decimal_syntax::kMaxSignificantDigits - 1 >= 4933);
 
 namespace {
 
-// The eight characters from p, those past `end` read as zero bytes (which are
-// no digits). With fewer than eight left, the word is loaded from end - 8,
-// inside the text: the digits read before p lie there.
-ZEMBRA_FORCE_INLINE std::uint64_t word_at(const char* p, const char* end) noexcept {
-  if (end - p >= 8) return load_eight(p);
-  if (p == end) return 0;
-  return load_eight(end - 8) >> (8 * (8 - (end - p)));
-}
-
 // How many digits the run from p has, counted eight at a time.
 ZEMBRA_FORCE_INLINE std::size_t run_length(const char* p, const char* end) noexcept {
   std::size_t n = 0;

@@ -46,6 +46,15 @@ ZEMBRA_FORCE_INLINE std::uint64_t load_eight(const char* p) noexcept {
   return v;
 }
 
+// The eight characters from p, those past `end` read as zero bytes (which are
+// no digits, blanks, signs or marks). With fewer than eight left, the word is
+// loaded from end - 8: the text must hold eight characters before `end`.
+ZEMBRA_FORCE_INLINE std::uint64_t word_at(const char* p, const char* end) noexcept {
+  if (end - p >= 8) return load_eight(p);
+  if (p == end) return 0;
+  return load_eight(end - 8) >> (8 * (8 - (end - p)));
+}
+
 // True when all eight bytes of the word are the characters 0-9.
 constexpr bool is_eight_digits(std::uint64_t v) noexcept {
   return ((v & 0xF0F0F0F0F0F0F0F0u) | (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==

@@ -119,6 +119,13 @@ ZEMBRA_FORCE_INLINE std::uint64_t short_word(std::string_view text) noexcept {
   return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
+// A mantissa of up to 64 bits as the short road takes it, and zero as a
+// significand of zero (a shift by 64 & 63 = 0).
+ZEMBRA_FORCE_INLINE reader::normal_value normal_or_zero(std::uint64_t m) noexcept {
+  const int lz = std::countl_zero(m);
+  return {m << (lz & 63), 63 - lz};
+}
+
 // The words of a text read eight characters at a time, the characters after
 // the end read as zero bytes (which are no digits, blanks, signs or marks).
 // A text of eight characters or more loads its last word from its own last
@@ -135,9 +142,7 @@ class word_reader {
   // The eight characters from p, zero bytes past the end.
   ZEMBRA_FORCE_INLINE std::uint64_t word(const char* p) const noexcept {
     if (short_) return whole_ >> (8 * (p - begin_));  // p - begin_ <= size < 8
-    if (end_ - p >= 8) return reader::load_eight(p);
-    if (p == end_) return 0;
-    return reader::load_eight(end_ - 8) >> (8 * (8 - (end_ - p)));
+    return reader::word_at(p, end_);
   }
 
  private:
@@ -279,9 +284,7 @@ ZEMBRA_FORCE_INLINE bool scan_short(std::string_view text, char decimal_separato
     if (reader::leading_digit_count(w) != digits) return false;
   }
   if (digits == 0) return false;
-  const std::uint64_t m = reader::parse_leading_digits(w, digits);
-  const int lz = std::countl_zero(m | 1u);  // m | 1: no branch for a zero
-  out.mantissa = {m << lz, 63 - lz};
+  out.mantissa = normal_or_zero(reader::parse_leading_digits(w, digits));
   out.power = digits_before - digits;  // minus the digits after the separator
   return true;
 }
@@ -317,9 +320,7 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
   }
   int exponent;
   if (!has_mantissa || !scan_exponent(in, p, exponent)) return false;
-  // Zero gives a significand of zero (a shift by 64 & 63 = 0).
-  const int lz = std::countl_zero(m);
-  out.mantissa = {m << (lz & 63), 63 - lz};
+  out.mantissa = normal_or_zero(m);
   return short_power(exponent, fraction_digits, out);
 }
 

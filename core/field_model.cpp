@@ -21,6 +21,13 @@ std::string ReversedPasteText(std::string_view text, TPatternWidth width) {
   return UpperCased(MemoryOrderToHex(text, width));
 }
 
+char* WritePatternFields(WidePattern pattern, FloatFormat format, bool spaced, char* hex,
+                         char* memory) noexcept {
+  const char* hex_end = FormatWideHex(pattern, format, hex);
+  return HexToMemoryOrder(std::string_view(hex, static_cast<std::size_t>(hex_end - hex)), format,
+                          spaced, memory);
+}
+
 // A text that converts: the forms of its pattern go into the fields other
 // than the entered one. After a reversed paste the hexadecimal field already
 // holds the pasted text, which is then the pattern's own.
@@ -29,18 +36,16 @@ void FollowingTexts::show(FieldSource entered, WidePattern pattern, FloatFormat 
   pattern_ = pattern;
   // The formatted text is the hexadecimal field's own after a decimal entry.
   char formatted[kMaxWideDigitCount];
-  char* const hex_begin = entered == FieldSource::decimal ? hex_ : formatted;
-  const char* hex_end = FormatWideHex(pattern, format, hex_begin);
-  const std::string_view hex(hex_begin, static_cast<std::size_t>(hex_end - hex_begin));
+  char* const hex = entered == FieldSource::decimal ? hex_ : formatted;
+  const char* memory_end = WritePatternFields(pattern, format, spaced, hex, memory_);
+  memory_size_ = static_cast<std::uint8_t>(memory_end - memory_);
   if (entered == FieldSource::decimal) {
-    hex_size_ = static_cast<std::uint8_t>(hex.size());
+    hex_size_ = static_cast<std::uint8_t>(WideDigitCount(format));
   } else {
     const char* end = WidePatternToDecimal(pattern, format, decimal_);
     decimal_size_ = static_cast<std::uint8_t>(end - decimal_);
     UpperCaseInPlace(decimal_, decimal_size_);
   }
-  const char* memory_end = HexToMemoryOrder(hex, format, spaced, memory_);
-  memory_size_ = static_cast<std::uint8_t>(memory_end - memory_);
 }
 
 FollowingTexts FollowReading(FieldSource entered, WidePatternResult reading, FloatFormat format,

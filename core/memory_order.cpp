@@ -38,13 +38,13 @@ char* HexToMemoryOrder(std::string_view hex, FloatFormat format, bool spaced, ch
     __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex.data()));
     pairs = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, 0x1B), 0x1B);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(pairs, 0x4E));
-    return out + 16;
-#endif
+#else
     std::uint64_t first, last;
     std::memcpy(&first, hex.data(), 8);
     std::memcpy(&last, hex.data() + 8, 8);
     const std::uint64_t words[2] = {reverse_pairs(last), reverse_pairs(first)};
     std::memcpy(out, words, 16);
+#endif
     return out + 16;
   }
   if (!spaced && bytes == 4) {

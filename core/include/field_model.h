@@ -65,6 +65,14 @@ FieldTexts ConvertFieldText(FieldSource source, std::string_view text, FloatForm
 // The hexadecimal field's text after a reversed paste of `text`.
 std::string ReversedPasteText(std::string_view text, TPatternWidth width);
 
+// The hexadecimal field's text of `pattern` (WideDigitCount(format)
+// characters) at `hex`, and the memory-order field's text, made from it, at
+// `memory`; returns the end of the memory-order text. What a conversion shows
+// in the fields other than the entered one, for callers that lay the fields
+// out themselves (batch mode, one line after another).
+char* WritePatternFields(WidePattern pattern, FloatFormat format, bool spaced, char* hex,
+                         char* memory) noexcept;
+
 // The same rule in fixed room, for callers that convert text after text
 // (batch mode) or hold the entered text themselves (the window): the texts
 // that an entry writes into the fields other than the entered one. Nothing is
