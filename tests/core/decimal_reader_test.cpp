@@ -268,6 +268,58 @@ TEST(DecimalToPattern, QuickScanAgreesWithTheFullReading) {
   }
 }
 
+// Texts of 14 to 34 characters built from their parts (a sign, runs of
+// digits with leading zeros, a separator, an exponent of up to four
+// digits), some with one character changed or a blank added: the reading
+// from character masks, and the 32-bit road's answers from the exponent
+// alone, must agree with the full reading at both widths.
+TEST(DecimalToPattern, MaskedReadingAgreesWithTheFullReading) {
+  std::mt19937_64 rng(41);
+  const auto pick = [&](std::uint64_t n) { return rng() % n; };
+  const auto digits = [&](std::uint64_t count) {
+    std::string run;
+    const std::uint64_t zeros = pick(4) == 0 ? pick(count + 1) : 0;
+    for (std::uint64_t k = 0; k < count; ++k) {
+      run.push_back(k < zeros ? '0' : static_cast<char>('0' + pick(10)));
+    }
+    return run;
+  };
+  const std::string changes = " x.,eE+-09";
+  int read = 0;
+  while (read < 300000) {
+    const char separator = pick(4) == 0 ? ',' : '.';
+    std::string text = std::string(pick(3) == 0 ? (pick(2) == 0 ? "-" : "+") : "");
+    text += digits(pick(4) == 0 ? pick(21) : 1 + pick(3));
+    if (pick(8) != 0) text += separator;
+    text += digits(pick(23));
+    if (pick(4) != 0) {
+      text += "eE"[pick(2)];
+      if (pick(3) != 0) text += "+-"[pick(2)];
+      text += digits(pick(8) == 0 ? 4 : pick(4));
+    }
+    if (text.size() < 14 || text.size() > 34) continue;
+    if (pick(8) == 0) text[pick(text.size())] = changes[pick(changes.size())];
+    if (pick(32) == 0) text.insert(pick(2) == 0 ? text.begin() : text.end(), ' ');
+    ++read;
+    ASSERT_NO_FATAL_FAILURE(expect_full_reading(text, separator));
+  }
+  // The single's range at its borders, with the exponent read first: below
+  // 10^-46 a zero, from 10^39 too large, and the texts just inside; and
+  // mantissas around 2^64.
+  for (const char* text :
+       {"1.0000000000000000e39", "9.9999999999999999e38", "-1.0000000000000000e+39",
+        "0.0000000000000001e40", ".10000000000000000e40", "0000000000000000.1e40",
+        "3.4028235677973366e38", "3.4028235677973367e+38", "340282356779733661637.5",
+        "9.9999999999999999e-47", "-9.9999999999999999e-47", "1.0000000000000000e-46",
+        "0.0000000000000000e-46", "7.0064923216240854e-46", "7.0064923216240862e-46",
+        "1.4012984643248171e-45", "-0.000000000000000e999", "1.0000000000000000e-999",
+        "123456789012345678901.5e-66", "12345678901234567890123e-70",
+        // Mantissas at 2^64 and just below it.
+        "1844674407370955161.6", "18446744073709551616e-30", "-1844674407370955161.5e-3"}) {
+    ASSERT_NO_FATAL_FAILURE(expect_full_reading(text));
+  }
+}
+
 // The 32-bit road answers zero or too large before any table step when the
 // mantissa's bit length and the power put the value beyond 2^129 or below
 // 2^-151. Mantissas of every bit length, at their least, their greatest and

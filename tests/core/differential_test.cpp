@@ -251,6 +251,11 @@ TEST(ExhaustiveReader, AllSinglePatterns) {
     GTEST_SKIP() << "set ZEMBRA_READ_ALL_SINGLES=1 (or configure with -DZEMBRA_EXHAUSTIVE=ON "
                     "and run core_differential_read_all_singles)";
   }
+  // ZEMBRA_READ_SINGLES_AS_DOUBLES=1 writes each single as the shortest text
+  // of the double it equals ("0.10000000149011612"): the 16 to 24 characters
+  // of a double's text, which the 32-bit road reads from its masks.
+  const char* as_double_on = std::getenv("ZEMBRA_READ_SINGLES_AS_DOUBLES");
+  const bool as_double = as_double_on != nullptr && std::string_view(as_double_on) == "1";
   const bool hw = by_x87::available();
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::atomic<long> mismatches{0};
@@ -266,9 +271,10 @@ TEST(ExhaustiveReader, AllSinglePatterns) {
       const float value = std::bit_cast<float>(bits);
       if (!std::isfinite(value)) continue;
       char buffer[32];
-      const std::string_view text(
-          buffer, static_cast<std::size_t>(
-                      std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
+      const char* const end =
+          as_double ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value)).ptr
+                    : std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+      const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
       ++count;
       const PatternResult core32 = DecimalToPattern(text, TPatternWidth::pw32);
       const PatternResult core64 = DecimalToPattern(text, TPatternWidth::pw64);
