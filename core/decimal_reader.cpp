@@ -309,7 +309,12 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
 
   std::uint64_t m = 0;
   const char* const integer_start = p;
-  if (!read_run(in, p, m)) [[unlikely]] {
+  // The integer run a character at a time up to eight: its length then lies
+  // in the branch history, where it tells how long the fraction is.
+  while (p != end && p - integer_start < 8 && decimal_syntax::is_digit(*p)) {
+    m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  }
+  if (p - integer_start == 8 && !read_run(in, p, m)) [[unlikely]] {
     return scan_long(text, p, m, nullptr, decimal_separator, out);
   }
   bool has_mantissa = p != integer_start;
@@ -330,21 +335,6 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
 }
 
 #ifdef ZEMBRA_READER_SSE2
-// The 32-bit road's reading of the texts of 16 to 32 characters, most of
-// them written by programs ("1.2345678901234567e+123"), from bit masks of
-// their characters. Two loads cover the text (the first sixteen and the
-// last sixteen characters), and the masks give every position at once: the
-// sign, the separator, the exponent's mark and the end of the mantissa. The
-// exponent is read first, so that a value beyond the single's range is
-// answered without its digits: most 17-digit texts of doubles are. The
-// digits are then read eight at a time from loads at those positions, with
-// no branch on where a run ends. Only the plain syntax is taken: a sign,
-// digits with at most one separator, and an exponent of its mark, a sign
-// and up to three digits. With blanks, a mantissa that ends past the 23rd
-// character (the separator not counted) or reaches 2^64, the quick scan
-// reads the text as usual.
-namespace masked {
-
 // Below 10^-46 a value rounds to a zero single: the least single is
 // 2^-149 > 1.4 * 10^-45, so half of it lies above 10^-46, and neither the
 // extended value nor the double moves a value below 10^-46 past it. At
@@ -353,163 +343,68 @@ namespace masked {
 inline constexpr int kSingleZeroMagnitude = -46;
 inline constexpr int kSingleTooLargeMagnitude = 39;
 
-// One bit a character of the sixteen: where `is` holds 0xFF.
-ZEMBRA_FORCE_INLINE std::uint64_t bits_of(__m128i is) noexcept {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(is));
+// One bit a character of the sixteen, set where it is no digit. A digit
+// moved down by '0' + 128 lies in [-128, -119], where nothing else lands.
+ZEMBRA_FORCE_INLINE std::uint64_t other_than_digits(const char* p) noexcept {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i moved = _mm_sub_epi8(c, _mm_set1_epi8(static_cast<char>(0xB0)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(moved, _mm_set1_epi8(-119))));
 }
 
-// The bytes below byte r of a word (r from 0 to 8).
-inline constexpr std::uint64_t kLowBytes[9] = {0,
-                                               0xFFu,
-                                               0xFFFFu,
-                                               0xFFFFFFu,
-                                               0xFFFFFFFFu,
-                                               0xFFFFFFFFFFu,
-                                               0xFFFFFFFFFFFFu,
-                                               0xFFFFFFFFFFFFFFu,
-                                               ~std::uint64_t{0}};
-
-// The last n characters of a word as their digits' values (n from -1,
-// read as none, to 3).
-inline constexpr std::uint64_t kLastDigits[5] = {0, 0, 0x0F00000000000000u, 0x0F0F000000000000u,
-                                                 0x0F0F0F0000000000u};
-
-struct character_masks {
-  std::uint64_t digit;
-  std::uint64_t separator;
-  std::uint64_t mark;
-  std::uint64_t sign;
-};
-
-ZEMBRA_FORCE_INLINE character_masks masks_of(__m128i c, __m128i separator) noexcept {
-  // A digit moved down by '0' + 128 lies in [-128, -119], where nothing else
-  // lands.
-  const __m128i digit =
-      _mm_cmplt_epi8(_mm_sub_epi8(c, _mm_set1_epi8(static_cast<char>(0xB0))), _mm_set1_epi8(-118));
-  const __m128i mark = _mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'));
-  const __m128i sign =
-      _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('-')), _mm_cmpeq_epi8(c, _mm_set1_epi8('+')));
-  return {bits_of(digit), bits_of(_mm_cmpeq_epi8(c, separator)), bits_of(mark), bits_of(sign)};
-}
-
-// The first sixteen characters with the one at `at` taken out (those after
-// it move down by one, a zero byte comes in at the end), as two words.
-ZEMBRA_FORCE_INLINE void without(__m128i c, int at, std::uint64_t& low,
-                                 std::uint64_t& high) noexcept {
-  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i after = _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(at - 1)));
-  const __m128i moved = _mm_srli_si128(c, 1);
-  const __m128i joined = _mm_or_si128(_mm_andnot_si128(after, c), _mm_and_si128(after, moved));
-  low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(joined));
-  high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(joined, joined)));
-}
-
-// Where a text's parts lie, from its character masks.
-struct layout {
-  const char* begin;
-  int s;          // the sign's width: 0 or 1
-  int sep_at;     // the separator, or the mark where there is none
-  int has_sep;    // 0 or 1
-  int mark_at;    // the exponent's mark, or the end where there is none
-  int exponent;   // its value
-  __m128i first;  // the first sixteen characters
-};
-
-// The text's layout and exponent; false for a text of another shape.
-ZEMBRA_FORCE_INLINE bool read_layout(std::string_view text, char decimal_separator,
-                                     layout& out) noexcept {
+// The 32-bit road's answer for a text of 16 to 32 characters whose value
+// lies beyond the single's range, from its exponent, before any digit of
+// its mantissa is read: most 17-digit texts of doubles ("1.2345678901234567
+// e+123") are such. The text must be a sign, up to seven digits, the
+// separator, digits, the exponent's mark in the last eight characters, a
+// sign and one to three digits. False, at the cost of a few word
+// operations, for any other text and any value in the range.
+ZEMBRA_FORCE_INLINE bool single_beyond_range(std::string_view text, char decimal_separator,
+                                             PatternResult& out) noexcept {
+  using decimal_syntax::is_sign;
   const char* const begin = text.data();
   const auto length = static_cast<int>(text.size());  // 16 to 32
-  const __m128i separator = _mm_set1_epi8(decimal_separator);
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
-  const character_masks head = masks_of(first, separator);
-  const character_masks tail =
-      masks_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + length - 16)), separator);
-  // Character i of the text is bit i; the two halves overlap where the text
-  // is shorter than 32, and agree there.
-  const auto join = [&](std::uint64_t head_bits, std::uint64_t tail_bits) {
-    return head_bits | (tail_bits << (length - 16));
-  };
-  const std::uint64_t end_bit = std::uint64_t{1} << length;
-  const std::uint64_t digit = join(head.digit, tail.digit);
-  const std::uint64_t sep = join(head.separator, tail.separator);
-  const std::uint64_t mark = join(head.mark, tail.mark);
-  const std::uint64_t sign = join(head.sign, tail.sign);
+  // The mark: the first byte of the last word that is 'e' with bit 5 set.
+  const std::uint64_t last = reader::load_eight(begin + length - 8);
+  const std::uint64_t x = (last | 0x2020202020202020u) ^ 0x6565656565656565u;
+  const std::uint64_t marks = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+  if (marks == 0) return false;
+  const int k = std::countr_zero(marks) >> 3;  // below the first zero byte, exact
+  if (k == 7) return false;
+  const std::uint64_t after = last >> (8 * (k + 1));
+  const auto exponent_sign = static_cast<int>(is_sign(static_cast<char>(after)));
+  const std::uint64_t digits = after >> (8 * exponent_sign);
+  const int count = 7 - k - exponent_sign;
+  if (count == 0 || count > 3 || reader::leading_digit_count(digits) != count) return false;
+  int exponent = static_cast<int>(up_to_three_digits(digits, count));
+  if (static_cast<char>(after) == '-') exponent = -exponent;
 
-  // The mantissa runs from after the sign to the mark or the end.
-  const auto s = static_cast<int>(sign & 1);
-  const int mark_at = __builtin_ctzll(mark | end_bit);
-  const auto exponent_sign = static_cast<int>((sign >> (mark_at + 1)) & 1);
-  // -1 without a mark, which reads as no exponent digits.
-  const int exponent_digits = length - mark_at - 1 - exponent_sign;
-  // Every character known; at most one mark and one separator, the
-  // separator in the mantissa; signs only first and after the mark; at
-  // most three exponent digits. The mantissa then holds 9 digits or more
-  // (16 characters less a sign, a separator, a mark, a sign and three).
-  const std::uint64_t faults = ((end_bit - 1) & ~(digit | sep | mark | sign)) |
-                               (mark & (mark - 1)) | (sep & (sep - 1)) | (sep >> mark_at) |
-                               (sign & ~(std::uint64_t{1} | (std::uint64_t{2} << mark_at)));
-  if (faults != 0 || exponent_digits > 3) return false;
+  // The integer digits, all in the first word, and the separator after them.
+  const auto s = static_cast<int>(is_sign(begin[0]));
+  const int integer_digits = reader::leading_digit_count(reader::load_eight(begin) >> (8 * s));
+  if (integer_digits == 0 || integer_digits == 8 - s ||
+      begin[s + integer_digits] != decimal_separator) {
+    return false;
+  }
+  // The value lies below 10^magnitude, and at 10^(magnitude - 1) or above
+  // where its first digit is not a zero.
+  const int magnitude = integer_digits + exponent;
+  const bool zero = magnitude <= kSingleZeroMagnitude;
+  if (!zero && (magnitude <= kSingleTooLargeMagnitude || begin[s] == '0')) return false;
 
-  // The exponent's digits are the last characters of the text, its sign the
-  // one before them.
-  const std::uint64_t tail_word = reader::load_eight(begin + length - 8);
-  const std::uint64_t d = tail_word & kLastDigits[exponent_digits + 1];
-  int exponent = static_cast<int>(((d >> 40) & 0xFF) * 100 + ((d >> 48) & 0xFF) * 10 + (d >> 56));
-  const int flip = -static_cast<int>(
-      (static_cast<char>(tail_word >> (8 * (7 - exponent_digits))) == '-') & exponent_sign);
-  out.exponent = (exponent ^ flip) - flip;
-  out.begin = begin;
-  out.s = s;
-  out.has_sep = static_cast<int>(sep != 0);
-  out.sep_at = __builtin_ctzll(sep | (std::uint64_t{1} << mark_at));
-  out.mark_at = mark_at;
-  out.first = first;
+  // Every other character a digit.
+  const int mark_at = length - 8 + k;
+  const std::uint64_t others =
+      other_than_digits(begin) | (other_than_digits(begin + length - 16) << (length - 16));
+  const std::uint64_t expected =
+      static_cast<std::uint64_t>(s) | (std::uint64_t{1} << (s + integer_digits)) |
+      (std::uint64_t{1} << mark_at) | (static_cast<std::uint64_t>(exponent_sign) << (mark_at + 1));
+  if (others != expected) return false;
+  out =
+      zero ? PatternResult{static_cast<std::uint64_t>(begin[0] == '-') << (binary32.total_bits - 1),
+                           ConvertError::none}
+           : PatternResult{0, ConvertError::too_large};
   return true;
 }
-
-// The mantissa's digits of a text laid out, as the quick scan gives them;
-// false where they reach 2^64 or more than 23 digits.
-ZEMBRA_FORCE_INLINE bool read_mantissa(const layout& t, plain_decimal& out) noexcept {
-  const char* const begin = t.begin;
-  // Where the mantissa's digits end with the separator taken out.
-  const int digits_end = t.mark_at - t.has_sep;
-  if (digits_end > 23) return false;
-
-  // The last eight digits: from the text at the same place where they come
-  // before the separator, one character further where they come after it.
-  const int last = digits_end - 8;  // at least the sign's width plus one
-  std::uint64_t low;
-  {
-    const int r = t.sep_at - last;
-    const std::uint64_t before = kLowBytes[r < 0 ? 0 : r];
-    const std::uint64_t same = reader::load_eight(begin + last);
-    const std::uint64_t moved = reader::load_eight(begin + last + t.has_sep);
-    low = reader::parse_eight_digits(moved ^ ((same ^ moved) & before));
-  }
-  // The digits before them, at most 15 (digits_end is 23 or less), from the
-  // first sixteen characters with the separator taken out and the sign
-  // cleared, moved up against the top of two words.
-  std::uint64_t upper;
-  {
-    std::uint64_t w0, w1;
-    without(t.first, t.sep_at, w0, w1);
-    w0 &= ~std::uint64_t{0} << (8 * t.s);
-    using u128 = unsigned __int128;
-    const u128 both = ((u128{w1} << 64) | w0) << (8 * (16 - last));
-    upper =
-        reader::parse_eight_digits(static_cast<std::uint64_t>(both)) * ext::kExactPowersOfTen[8] +
-        reader::parse_eight_digits(static_cast<std::uint64_t>(both >> 64));
-  }
-  // Below 184467440737 * 10^8 the mantissa stays below 2^64.
-  if (upper > 184467440736u) return false;
-
-  out.negative = begin[0] == '-';
-  out.mantissa = normal_or_zero(upper * ext::kExactPowersOfTen[8] + low);
-  return short_power(t.exponent, t.mark_at - t.sep_at - t.has_sep, out);
-}
-
-}  // namespace masked
 #endif
 
 // The double's bits rounded to a single, both formats constant. A double
@@ -642,26 +537,9 @@ ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator
 PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
                                char decimal_separator) noexcept {
 #ifdef ZEMBRA_READER_SSE2
-  // The 32-bit road reads most texts of 16 to 32 characters from their
-  // masks, so that the many beyond the single's range are answered from
-  // their exponent, before their digits are read.
   if (width == TPatternWidth::pw32 && text.size() - 16 <= 16) {
-    masked::layout t;
-    if (masked::read_layout(text, decimal_separator, t)) {
-      // The value lies below 10^magnitude, and at 10^(magnitude - 1) or
-      // above where its first digit is not a zero.
-      const int magnitude = t.sep_at - t.s + t.exponent;
-      if (magnitude <= masked::kSingleZeroMagnitude) {
-        return {static_cast<std::uint64_t>(text[0] == '-') << (binary32.total_bits - 1),
-                ConvertError::none};
-      }
-      if (magnitude > masked::kSingleTooLargeMagnitude &&
-          text[static_cast<std::size_t>(t.s)] > '0' && text[static_cast<std::size_t>(t.s)] <= '9') {
-        return {0, ConvertError::too_large};
-      }
-      plain_decimal plain;
-      if (masked::read_mantissa(t, plain)) return pattern_of_plain(plain, width);
-    }
+    PatternResult beyond;
+    if (single_beyond_range(text, decimal_separator, beyond)) return beyond;
   }
 #endif
   return read_by_words(text, width, decimal_separator);

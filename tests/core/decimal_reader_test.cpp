@@ -270,10 +270,11 @@ TEST(DecimalToPattern, QuickScanAgreesWithTheFullReading) {
 
 // Texts of 14 to 34 characters built from their parts (a sign, runs of
 // digits with leading zeros, a separator, an exponent of up to four
-// digits), some with one character changed or a blank added: the reading
-// from character masks, and the 32-bit road's answers from the exponent
-// alone, must agree with the full reading at both widths.
-TEST(DecimalToPattern, MaskedReadingAgreesWithTheFullReading) {
+// digits), some with one character changed or a blank added: the integer
+// run read a character at a time, and the 32-bit road's answers from the
+// exponent alone for values beyond the single's range, must agree with the
+// full reading at both widths.
+TEST(DecimalToPattern, LongerTextsAgreeWithTheFullReading) {
   std::mt19937_64 rng(41);
   const auto pick = [&](std::uint64_t n) { return rng() % n; };
   const auto digits = [&](std::uint64_t count) {
