@@ -309,8 +309,13 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
 
   std::uint64_t m = 0;
   const char* const integer_start = p;
-  // The integer run a character at a time up to eight: its length then lies
-  // in the branch history, where it tells how long the fraction is.
+  // The integer run a character at a time, up to eight: its length then
+  // lies in the branch history, from which the branches of the fraction's
+  // reading by words are predicted (of 17 significant digits, the more
+  // before the separator, the fewer after it). Read as one word, the length
+  // is data only, and where texts of several shapes mix ("0.000123...",
+  // "123.456...", "1.23...e-05") the fraction's end was mispredicted about
+  // once a text.
   while (p != end && p - integer_start < 8 && decimal_syntax::is_digit(*p)) {
     m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
   }
