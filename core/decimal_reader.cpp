@@ -125,7 +125,7 @@ ZEMBRA_FORCE_INLINE std::uint64_t short_word(std::string_view text) noexcept {
 }
 
 // A mantissa of up to 64 bits as the short road takes it, and zero as a
-// significand of zero (a shift by 64 & 63 = 0).
+// significand of zero (its leading zeros counted as 63).
 ZEMBRA_FORCE_INLINE reader::normal_value normal_or_zero(std::uint64_t m) noexcept {
   const int lz = __builtin_clzll(m | 1);  // 63 for a zero, whose sig stays 0
   return {m << lz, 63 - lz};
@@ -314,8 +314,7 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
   // reading by words are predicted (of 17 significant digits, the more
   // before the separator, the fewer after it). Read as one word, the length
   // is data only, and where texts of several shapes mix ("0.000123...",
-  // "123.456...", "1.23...e-05") the fraction's end was mispredicted about
-  // once a text.
+  // "123.456...", "1.23...e-05") the fraction's end is mispredicted.
   while (p != end && p - integer_start < 8 && decimal_syntax::is_digit(*p)) {
     m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
   }
@@ -359,10 +358,10 @@ ZEMBRA_FORCE_INLINE std::uint64_t other_than_digits(const char* p) noexcept {
 // The 32-bit road's answer for a text of 16 to 32 characters whose value
 // lies beyond the single's range, from its exponent, before any digit of
 // its mantissa is read: most 17-digit texts of doubles ("1.2345678901234567
-// e+123") are such. The text must be a sign, up to seven digits, the
-// separator, digits, the exponent's mark in the last eight characters, a
-// sign and one to three digits. False, at the cost of a few word
-// operations, for any other text and any value in the range.
+// e+123") are such. The text must be a sign or none, up to seven digits,
+// the separator, digits, and the exponent's mark in the last eight
+// characters, a sign or none and one to three digits. False, at the cost of
+// a few word operations, for any other text and any value in the range.
 ZEMBRA_FORCE_INLINE bool single_beyond_range(std::string_view text, char decimal_separator,
                                              PatternResult& out) noexcept {
   using decimal_syntax::is_sign;
@@ -516,9 +515,9 @@ ZEMBRA_FORCE_INLINE PatternResult pattern_of_plain(const plain_decimal& plain,
   return {bits, ConvertError::none};
 }
 
-// The texts of both widths the masked reading leaves: the short texts from
-// one word, the others by the quick scan of eight characters at a time,
-// and the full reading of every text the quick scan gives up on.
+// Every text of either width that the single's range does not answer: the
+// short texts from one word, the others by the quick scan in one pass, and
+// the full reading of every text the quick scan gives up on.
 ZEMBRA_FORCE_INLINE PatternResult read_by_words(std::string_view text, TPatternWidth width,
                                                 char decimal_separator) noexcept {
   plain_decimal plain;
