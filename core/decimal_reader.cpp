@@ -127,7 +127,7 @@ ZEMBRA_FORCE_INLINE std::uint64_t short_word(std::string_view text) noexcept {
 // A mantissa of up to 64 bits as the short road takes it, and zero as a
 // significand of zero (its leading zeros counted as 63).
 ZEMBRA_FORCE_INLINE reader::normal_value normal_or_zero(std::uint64_t m) noexcept {
-  const int lz = __builtin_clzll(m | 1);  // 63 for a zero, whose sig stays 0
+  const int lz = std::countl_zero(m | 1);  // 63 for a zero, whose sig stays 0
   return {m << lz, 63 - lz};
 }
 
@@ -515,23 +515,6 @@ ZEMBRA_FORCE_INLINE PatternResult pattern_of_plain(const plain_decimal& plain,
   return {bits, ConvertError::none};
 }
 
-// Every text of either width that the single's range does not answer: the
-// short texts from one word, the others by the quick scan in one pass, and
-// the full reading of every text the quick scan gives up on.
-ZEMBRA_FORCE_INLINE PatternResult read_by_words(std::string_view text, TPatternWidth width,
-                                                char decimal_separator) noexcept {
-  plain_decimal plain;
-  // The short texts a person types, apart: their reading is a few word
-  // operations, and the longer texts keep their registers.
-  if (text.size() < 8 && scan_short(text, decimal_separator, plain)) {
-    return pattern_of_plain(plain, width);
-  }
-  if (!scan_plain(text, decimal_separator, plain)) [[unlikely]] {
-    return read_in_full(text, width, decimal_separator);
-  }
-  return pattern_of_plain(plain, width);
-}
-
 }  // namespace
 
 ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator) noexcept {
@@ -546,7 +529,16 @@ PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
     if (single_beyond_range(text, decimal_separator, beyond)) return beyond;
   }
 #endif
-  return read_by_words(text, width, decimal_separator);
+  plain_decimal plain;
+  // The short texts a person types, apart: their reading is a few word
+  // operations, and the longer texts keep their registers.
+  if (text.size() < 8 && scan_short(text, decimal_separator, plain)) {
+    return pattern_of_plain(plain, width);
+  }
+  if (!scan_plain(text, decimal_separator, plain)) [[unlikely]] {
+    return read_in_full(text, width, decimal_separator);
+  }
+  return pattern_of_plain(plain, width);
 }
 
 }  // namespace zembra
