@@ -171,29 +171,6 @@ ZEMBRA_FORCE_INLINE std::uint64_t up_to_three_digits(std::uint64_t w, int n) noe
   return (d & 0xFF) * 100 + ((d >> 8) & 0xFF) * 10 + (d >> 16);
 }
 
-// A run of digits into m, eight at a time; false when m might leave 64 bits.
-// A full word moves p on by the constant 8, so that the next load does not
-// wait for the count of this one.
-ZEMBRA_FORCE_INLINE bool read_run(const word_reader& in, const char*& p,
-                                  std::uint64_t& m) noexcept {
-  for (;;) {
-    const std::uint64_t w = in.word(p);
-    const int n = reader::leading_digit_count(w);
-    if (n == 8) {
-      if (!takes_digits(m, 8)) return false;
-      m = m * ext::kExactPowersOfTen[8] + reader::parse_eight_digits(w);
-      p += 8;
-      continue;
-    }
-    if (n == 0) return true;
-    const auto k = static_cast<std::size_t>(n);
-    if (!takes_digits(m, k)) return false;
-    m = m * ext::kExactPowersOfTen[k] + reader::parse_leading_digits(w, n);
-    p += n;
-    return true;
-  }
-}
-
 // The end of a plain text after its mantissa: the exponent (its mark, sign
 // and up to three digits; with more, parse() reads it), the blanks, the end.
 ZEMBRA_FORCE_INLINE bool scan_exponent(const word_reader& in, const char* p,
@@ -309,17 +286,14 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
 
   std::uint64_t m = 0;
   const char* const integer_start = p;
-  // The integer run a character at a time, up to eight: its length then
-  // lies in the branch history, from which the branches of the fraction's
-  // reading by words are predicted (of 17 significant digits, the more
-  // before the separator, the fewer after it). Read as one word, the length
-  // is data only, and where texts of several shapes mix ("0.000123...",
-  // "123.456...", "1.23...e-05") the fraction's end is mispredicted.
-  while (p != end && p - integer_start < 8 && decimal_syntax::is_digit(*p)) {
-    m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
-  }
-  if (p - integer_start == 8 && !read_run(in, p, m)) [[unlikely]] {
-    return scan_long(text, p, m, nullptr, decimal_separator, out);
+  // Below 10^18 a mantissa takes any digit; from there the accumulation
+  // stage's reading goes on (scan_long).
+  constexpr std::uint64_t kTakesAnyDigit = ext::kExactPowersOfTen[18];
+  for (; p != end && decimal_syntax::is_digit(*p); ++p) {
+    if (m >= kTakesAnyDigit) [[unlikely]] {
+      return scan_long(text, p, m, nullptr, decimal_separator, out);
+    }
+    m = m * 10 + static_cast<std::uint64_t>(*p - '0');
   }
   bool has_mantissa = p != integer_start;
   std::int64_t fraction_digits = 0;
@@ -327,8 +301,20 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
     ++p;
     has_mantissa = true;
     const char* const fraction_start = p;
-    if (!read_run(in, p, m)) [[unlikely]] {
-      return scan_long(text, p, m, fraction_start, decimal_separator, out);
+    while (end - p >= 8) {
+      const std::uint64_t w = reader::load_eight(p);
+      if (!reader::is_eight_digits(w)) break;
+      if (!takes_digits(m, 8)) [[unlikely]] {
+        return scan_long(text, p, m, fraction_start, decimal_separator, out);
+      }
+      m = m * ext::kExactPowersOfTen[8] + reader::parse_eight_digits(w);
+      p += 8;
+    }
+    for (; p != end && decimal_syntax::is_digit(*p); ++p) {
+      if (m >= kTakesAnyDigit) [[unlikely]] {
+        return scan_long(text, p, m, fraction_start, decimal_separator, out);
+      }
+      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
     }
     fraction_digits = p - fraction_start;
   }
