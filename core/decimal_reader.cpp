@@ -131,32 +131,6 @@ ZEMBRA_FORCE_INLINE reader::normal_value normal_or_zero(std::uint64_t m) noexcep
   return {m << lz, 63 - lz};
 }
 
-// The words of a text read eight characters at a time, the characters after
-// the end read as zero bytes (which are no digits, blanks, signs or marks).
-// A text of eight characters or more loads its last word from its own last
-// eight bytes; a shorter one is held whole in one word from the start.
-class word_reader {
- public:
-  explicit word_reader(std::string_view text) noexcept
-      : begin_(text.data()), end_(text.data() + text.size()), short_(text.size() < 8) {
-    if (short_) whole_ = short_word(text);
-  }
-  const char* begin() const noexcept { return begin_; }
-  const char* end() const noexcept { return end_; }
-
-  // The eight characters from p, zero bytes past the end.
-  ZEMBRA_FORCE_INLINE std::uint64_t word(const char* p) const noexcept {
-    if (short_) return whole_ >> (8 * (p - begin_));  // p - begin_ <= size < 8
-    return reader::word_at(p, end_);
-  }
-
- private:
-  const char* begin_;
-  const char* end_;
-  bool short_;
-  std::uint64_t whole_ = 0;
-};
-
 // Below 10^(19 - n), a mantissa takes n more digits and stays below 10^19 <
 // 2^64.
 ZEMBRA_FORCE_INLINE bool takes_digits(std::uint64_t m, std::size_t n) noexcept {
@@ -173,11 +147,11 @@ ZEMBRA_FORCE_INLINE std::uint64_t up_to_three_digits(std::uint64_t w, int n) noe
 
 // The end of a plain text after its mantissa: the exponent (its mark, sign
 // and up to three digits; with more, parse() reads it), the blanks, the end.
-ZEMBRA_FORCE_INLINE bool scan_exponent(const word_reader& in, const char* p,
+ZEMBRA_FORCE_INLINE bool scan_exponent(std::string_view text, const char* p,
                                        int& exponent) noexcept {
   using decimal_syntax::is_sign;
   using decimal_syntax::kBlank;
-  const char* const end = in.end();
+  const char* const end = text.data() + text.size();
   exponent = 0;
   // 'E' and 'e' are the two characters that are 'e' with bit 5 set.
   if (p != end && (*p | 0x20) == 'e') {
@@ -186,7 +160,9 @@ ZEMBRA_FORCE_INLINE bool scan_exponent(const word_reader& in, const char* p,
     if (p != end && is_sign(*p)) exponent_negative = *p++ == '-';
     // Up to three digits are read in full (below 1000, the stop at 500 can
     // only come at the last); more go to parse().
-    const std::uint64_t w = in.word(p);
+    // The eight characters from p, zero bytes past the end.
+    const std::uint64_t w = text.size() >= 8 ? reader::word_at(p, end)
+                                             : short_word(text) >> (8 * (p - text.data()));
     const int n = reader::leading_digit_count(w);
     if (n > 3) return false;
     exponent = static_cast<int>(up_to_three_digits(w, n));
@@ -218,8 +194,7 @@ ZEMBRA_FORCE_INLINE bool short_power(int exponent, std::int64_t fraction_digits,
 [[gnu::noinline]] bool scan_long(std::string_view text, const char* p, std::uint64_t m,
                                  const char* fraction_start, char decimal_separator,
                                  plain_decimal& out) noexcept {
-  const word_reader in(text);
-  const char* const end = in.end();
+  const char* const end = text.data() + text.size();
   reader::mantissa_accumulator rest;
   rest.small = m;
   p = reader::read_wide_digits(p, end, rest);
@@ -229,7 +204,7 @@ ZEMBRA_FORCE_INLINE bool short_power(int exponent, std::int64_t fraction_digits,
   }
   const std::int64_t fraction_digits = fraction_start == nullptr ? 0 : p - fraction_start;
   int exponent;
-  if (!scan_exponent(in, p, exponent) || rest.overflow()) return false;
+  if (!scan_exponent(text, p, exponent) || rest.overflow()) return false;
   if (rest.wide) {
     const int e = rest.value_wide.biased_exponent() - ext::kExtBias;
     if (e >= reader::kShortMantissaLimit) return false;
@@ -275,9 +250,8 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
                                     plain_decimal& out) noexcept {
   using decimal_syntax::is_sign;
   using decimal_syntax::kBlank;
-  const word_reader in(text);
-  const char* p = in.begin();
-  const char* const end = in.end();
+  const char* p = text.data();
+  const char* const end = p + text.size();
   while (p != end && *p == kBlank) ++p;
   if (p == end) return false;
   // Without a branch: the sign of a text is as good as random.
@@ -319,7 +293,7 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
     fraction_digits = p - fraction_start;
   }
   int exponent;
-  if (!has_mantissa || !scan_exponent(in, p, exponent)) return false;
+  if (!has_mantissa || !scan_exponent(text, p, exponent)) return false;
   out.mantissa = normal_or_zero(m);
   return short_power(exponent, fraction_digits, out);
 }
