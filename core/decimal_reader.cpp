@@ -481,8 +481,12 @@ ExtendedResult ReadDecimalExtended(std::string_view text, char decimal_separator
   return scale_parsed(parse(text, decimal_separator));
 }
 
-PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
-                               char decimal_separator) noexcept {
+namespace {
+
+// The reading for one width, the width a constant in each.
+template <TPatternWidth width>
+[[gnu::noinline]] PatternResult read_pattern(std::string_view text,
+                                             char decimal_separator) noexcept {
 #ifdef ZEMBRA_READER_SSE2
   if (width == TPatternWidth::pw32 && text.size() - 16 <= 16) {
     PatternResult beyond;
@@ -499,6 +503,14 @@ PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
     return read_in_full(text, width, decimal_separator);
   }
   return pattern_of_plain(plain, width);
+}
+
+}  // namespace
+
+PatternResult DecimalToPattern(std::string_view text, TPatternWidth width,
+                               char decimal_separator) noexcept {
+  return width == TPatternWidth::pw64 ? read_pattern<TPatternWidth::pw64>(text, decimal_separator)
+                                      : read_pattern<TPatternWidth::pw32>(text, decimal_separator);
 }
 
 }  // namespace zembra
