@@ -316,7 +316,11 @@ TEST(DecimalToPattern, LongerTextsAgreeWithTheFullReading) {
         "1.4012984643248171e-45", "-0.000000000000000e999", "1.0000000000000000e-999",
         "123456789012345678901.5e-66", "12345678901234567890123e-70",
         // Mantissas at 2^64 and just below it.
-        "1844674407370955161.6", "18446744073709551616e-30", "-1844674407370955161.5e-3"}) {
+        "1844674407370955161.6", "18446744073709551616e-30", "-1844674407370955161.5e-3",
+        // Mantissas that leave 64 bits in the integer run, at a word of the
+        // fraction and in the fraction's last digits, and one that just stays.
+        "12345678901234567890123.5", "1234567890123.4567890123", "123.4567890123456789012",
+        "98.76543210987654321e-7"}) {
     ASSERT_NO_FATAL_FAILURE(expect_full_reading(text));
   }
 }
