@@ -84,7 +84,8 @@ parsed_decimal parse(std::string_view text, char decimal_separator) noexcept {
 }
 
 // The quick scan: the same syntax for the texts most often met, in one
-// pass of eight characters at a time, and no more. Once the mantissa leaves
+// pass (the fraction's full words eight characters at a time, the other
+// digits one at a time), and no more. Once the mantissa leaves
 // 64 bits it hands its digits to the accumulation stage (read_digits), which
 // goes on from there. It gives up (returns false) on anything else, and
 // parse() then reads the text in full: an exponent of four digits or more, a
@@ -159,10 +160,10 @@ ZEMBRA_FORCE_INLINE bool scan_exponent(std::string_view text, const char* p,
     bool exponent_negative = false;
     if (p != end && is_sign(*p)) exponent_negative = *p++ == '-';
     // Up to three digits are read in full (below 1000, the stop at 500 can
-    // only come at the last); more go to parse().
-    // The eight characters from p, zero bytes past the end.
-    const std::uint64_t w = text.size() >= 8 ? reader::word_at(p, end)
-                                             : short_word(text) >> (8 * (p - text.data()));
+    // only come at the last); more go to parse(). The word is the eight
+    // characters from p, zero bytes past the end.
+    const std::uint64_t w =
+        text.size() >= 8 ? reader::word_at(p, end) : short_word(text) >> (8 * (p - text.data()));
     const int n = reader::leading_digit_count(w);
     if (n > 3) return false;
     exponent = static_cast<int>(up_to_three_digits(w, n));
@@ -260,8 +261,12 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
 
   std::uint64_t m = 0;
   const char* const integer_start = p;
-  // Below 10^18 a mantissa takes any digit; from there the accumulation
-  // stage's reading goes on (scan_long).
+  // The ends of the runs are branches, each predicted from those before it
+  // (of 17 significant digits, the longer the integer run, the shorter the
+  // fraction): the integer run and the fraction's last digits are read a
+  // character at a time, where a count taken from a word would be data the
+  // predictor never sees. Below 10^18 a mantissa takes any digit; from
+  // there the accumulation stage's reading goes on (scan_long).
   constexpr std::uint64_t kTakesAnyDigit = ext::kExactPowersOfTen[18];
   for (; p != end && decimal_syntax::is_digit(*p); ++p) {
     if (m >= kTakesAnyDigit) [[unlikely]] {
