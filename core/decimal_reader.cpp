@@ -138,6 +138,19 @@ ZEMBRA_FORCE_INLINE bool takes_digits(std::uint64_t m, std::size_t n) noexcept {
   return m < ext::kExactPowersOfTen[19 - n];
 }
 
+// A run's digits into m a character at a time, up to its end; false where
+// m has reached 10^18 before a digit, which might take it out of 64 bits (p
+// is then at that digit).
+ZEMBRA_FORCE_INLINE bool read_characters(const char*& p, const char* end,
+                                         std::uint64_t& m) noexcept {
+  for (; p != end && decimal_syntax::is_digit(*p); ++p) {
+    if (m >= ext::kExactPowersOfTen[18]) [[unlikely]]
+      return false;
+    m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  return true;
+}
+
 // The value of the first n (0 to 3) digit characters of a word, moved up to
 // the third byte with zero bytes (read as leading zeros) below them: cheaper
 // than the eight-digit parse, and no branch on n.
@@ -265,14 +278,10 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
   // (of 17 significant digits, the longer the integer run, the shorter the
   // fraction): the integer run and the fraction's last digits are read a
   // character at a time, where a count taken from a word would be data the
-  // predictor never sees. Below 10^18 a mantissa takes any digit; from
-  // there the accumulation stage's reading goes on (scan_long).
-  constexpr std::uint64_t kTakesAnyDigit = ext::kExactPowersOfTen[18];
-  for (; p != end && decimal_syntax::is_digit(*p); ++p) {
-    if (m >= kTakesAnyDigit) [[unlikely]] {
-      return scan_long(text, p, m, nullptr, decimal_separator, out);
-    }
-    m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  // predictor never sees. Where the mantissa might leave 64 bits, the
+  // accumulation stage's reading goes on (scan_long).
+  if (!read_characters(p, end, m)) [[unlikely]] {
+    return scan_long(text, p, m, nullptr, decimal_separator, out);
   }
   bool has_mantissa = p != integer_start;
   std::int64_t fraction_digits = 0;
@@ -289,11 +298,8 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
       m = m * ext::kExactPowersOfTen[8] + reader::parse_eight_digits(w);
       p += 8;
     }
-    for (; p != end && decimal_syntax::is_digit(*p); ++p) {
-      if (m >= kTakesAnyDigit) [[unlikely]] {
-        return scan_long(text, p, m, fraction_start, decimal_separator, out);
-      }
-      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (!read_characters(p, end, m)) [[unlikely]] {
+      return scan_long(text, p, m, fraction_start, decimal_separator, out);
     }
     fraction_digits = p - fraction_start;
   }
