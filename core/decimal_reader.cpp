@@ -138,17 +138,16 @@ ZEMBRA_FORCE_INLINE bool takes_digits(std::uint64_t m, std::size_t n) noexcept {
   return m < ext::kExactPowersOfTen[19 - n];
 }
 
-// A run's digits into m a character at a time, up to its end; false where
-// m has reached 10^18 before a digit, which might take it out of 64 bits (p
-// is then at that digit).
-ZEMBRA_FORCE_INLINE bool read_characters(const char*& p, const char* end,
+// A run's digits into m a character at a time, up to its end, with no test
+// of overflow: the caller tells from the run's length whether m still holds
+// them.
+ZEMBRA_FORCE_INLINE void read_characters(const char*& p, const char* end,
                                          std::uint64_t& m) noexcept {
-  for (; p != end && decimal_syntax::is_digit(*p); ++p) {
-    if (m >= ext::kExactPowersOfTen[18]) [[unlikely]]
-      return false;
-    m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  for (; p != end; ++p) {
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'};
+    if (d > 9) break;
+    m = m * 10 + d;
   }
-  return true;
 }
 
 // The value of the first n (0 to 3) digit characters of a word, moved up to
@@ -199,24 +198,18 @@ ZEMBRA_FORCE_INLINE bool short_power(int exponent, std::int64_t fraction_digits,
          (out.power > -reader::kShortPowerLimit && out.power < reader::kShortPowerLimit);
 }
 
-// The quick scan from the digit that would take the mantissa out of 64 bits:
-// the accumulation stage's own reading goes on from there, for the rest of
-// the run (read_wide_digits: the last exact digits by words, then the
-// rounded steps) and for the fraction's run if it comes after (read_digits),
-// then the end of the text as before. `m` holds the digits before p (10^11
-// or more); `fraction_start` is null while p is in the integer run.
-[[gnu::noinline]] bool scan_long(std::string_view text, const char* p, std::uint64_t m,
-                                 const char* fraction_start, char decimal_separator,
-                                 plain_decimal& out) noexcept {
+// The quick scan from the fraction's digit that would take the mantissa out
+// of 64 bits: the accumulation stage's own reading goes on from there for the
+// rest of the run (read_wide_digits: the last exact digits by words, then the
+// rounded steps), then the end of the text as before. `m` holds the digits
+// before p (10^11 or more).
+ZEMBRA_FORCE_INLINE bool scan_long(std::string_view text, const char* p, std::uint64_t m,
+                                   const char* fraction_start, plain_decimal& out) noexcept {
   const char* const end = text.data() + text.size();
   reader::mantissa_accumulator rest;
   rest.small = m;
   p = reader::read_wide_digits(p, end, rest);
-  if (fraction_start == nullptr && p != end && *p == decimal_separator) {
-    fraction_start = ++p;
-    p = reader::read_digits(p, end, rest);
-  }
-  const std::int64_t fraction_digits = fraction_start == nullptr ? 0 : p - fraction_start;
+  const std::int64_t fraction_digits = p - fraction_start;
   int exponent;
   if (!scan_exponent(text, p, exponent) || rest.overflow()) return false;
   if (rest.wide) {
@@ -260,14 +253,23 @@ ZEMBRA_FORCE_INLINE bool scan_short(std::string_view text, char decimal_separato
   return true;
 }
 
-ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separator,
-                                    plain_decimal& out) noexcept {
+// What the quick scan found: a plain text, a text for the full reading, or
+// a mantissa that leaves 64 bits in the fraction, at `rest`.
+enum class scan_outcome { plain, full, long_run };
+struct long_run {
+  const char* p;
+  std::uint64_t m;
+  const char* fraction_start;
+};
+
+ZEMBRA_FORCE_INLINE scan_outcome scan_plain(std::string_view text, char decimal_separator,
+                                            plain_decimal& out, long_run& rest) noexcept {
   using decimal_syntax::is_sign;
   using decimal_syntax::kBlank;
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p != end && *p == kBlank) ++p;
-  if (p == end) return false;
+  if (p == end) return scan_outcome::full;
   // Without a branch: the sign of a text is as good as random.
   out.negative = *p == '-';
   p += static_cast<int>(is_sign(*p));
@@ -278,10 +280,14 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
   // (of 17 significant digits, the longer the integer run, the shorter the
   // fraction): the integer run and the fraction's last digits are read a
   // character at a time, where a count taken from a word would be data the
-  // predictor never sees. Where the mantissa might leave 64 bits, the
+  // predictor never sees. The characters come with no test of overflow: an
+  // integer run of up to 19 digits is below 10^19 < 2^64, and a longer one
+  // goes to the full reading; the fraction's words and last digits are
+  // tested as they come, and where the mantissa might leave 64 bits, the
   // accumulation stage's reading goes on (scan_long).
-  if (!read_characters(p, end, m)) [[unlikely]] {
-    return scan_long(text, p, m, nullptr, decimal_separator, out);
+  read_characters(p, end, m);
+  if (p - integer_start > 19) [[unlikely]] {
+    return scan_outcome::full;
   }
   bool has_mantissa = p != integer_start;
   std::int64_t fraction_digits = 0;
@@ -293,20 +299,27 @@ ZEMBRA_FORCE_INLINE bool scan_plain(std::string_view text, char decimal_separato
       const std::uint64_t w = reader::load_eight(p);
       if (!reader::is_eight_digits(w)) break;
       if (!takes_digits(m, 8)) [[unlikely]] {
-        return scan_long(text, p, m, fraction_start, decimal_separator, out);
+        rest = {p, m, fraction_start};
+        return scan_outcome::long_run;
       }
       m = m * ext::kExactPowersOfTen[8] + reader::parse_eight_digits(w);
       p += 8;
     }
-    if (!read_characters(p, end, m)) [[unlikely]] {
-      return scan_long(text, p, m, fraction_start, decimal_separator, out);
+    // Fewer than eight digits are left (eight would have been a word): the
+    // test of overflow comes once, after them.
+    const char* const tail = p;
+    const std::uint64_t before_tail = m;
+    read_characters(p, end, m);
+    if (!takes_digits(before_tail, static_cast<std::size_t>(p - tail))) [[unlikely]] {
+      rest = {tail, before_tail, fraction_start};
+      return scan_outcome::long_run;
     }
     fraction_digits = p - fraction_start;
   }
   int exponent;
-  if (!has_mantissa || !scan_exponent(text, p, exponent)) return false;
+  if (!has_mantissa || !scan_exponent(text, p, exponent)) return scan_outcome::full;
   out.mantissa = normal_or_zero(m);
-  return short_power(exponent, fraction_digits, out);
+  return short_power(exponent, fraction_digits, out) ? scan_outcome::plain : scan_outcome::full;
 }
 
 #ifdef ZEMBRA_READER_SSE2
@@ -446,44 +459,60 @@ ZEMBRA_FORCE_INLINE PatternResult pattern_of(ext::narrow_result as_double,
 }
 
 // A plain text whose pattern the direct road leaves open: the short road's
-// steps, each rounded.
-[[gnu::noinline]] PatternResult read_by_steps(const plain_decimal& plain,
-                                              TPatternWidth width) noexcept {
-  const auto power = static_cast<int>(plain.power);
-  const ext::narrow_result result =
-      width == TPatternWidth::pw32
-          ? reader::short_road_single(plain.negative, plain.mantissa, power)
-          : reader::short_road_double(plain.negative, plain.mantissa, power);
+// steps, each rounded. Its values come in registers, so that the quick road
+// jumps here with nothing to keep.
+template <TPatternWidth width>
+[[gnu::noinline]] PatternResult read_by_steps(bool negative, std::uint64_t sig, int e,
+                                              int power) noexcept {
+  const ext::narrow_result result = width == TPatternWidth::pw32
+                                        ? reader::short_road_single(negative, {sig, e}, power)
+                                        : reader::short_road_double(negative, {sig, e}, power);
   if (result.overflow) return {0, ConvertError::too_large};
   return {result.bits, ConvertError::none};
 }
 
-// The pattern of a text the quick scan has read: the direct road, or the
-// steps where it leaves the rounding open.
-ZEMBRA_FORCE_INLINE PatternResult pattern_of_plain(const plain_decimal& plain,
-                                                   TPatternWidth width) noexcept {
+// The pattern of a text the quick scan has read, from a zero or the direct
+// road; false where the direct road leaves the rounding open and the steps
+// must answer (read_by_steps, which the caller jumps to: returned through
+// here, it would be a call).
+template <TPatternWidth width>
+ZEMBRA_FORCE_INLINE bool direct_pattern(const plain_decimal& plain, PatternResult& out) noexcept {
+  constexpr const binary_format& format = width == TPatternWidth::pw64 ? binary64 : binary32;
   if (plain.mantissa.sig == 0) {
-    const auto& format = width == TPatternWidth::pw64 ? binary64 : binary32;
-    return {static_cast<std::uint64_t>(plain.negative) << (format.total_bits - 1),
-            ConvertError::none};
+    out = {static_cast<std::uint64_t>(plain.negative) << (format.total_bits - 1),
+           ConvertError::none};
+    return true;
   }
   const auto power = static_cast<int>(plain.power);
-  if (width == TPatternWidth::pw32) {
-    std::uint64_t bits;
-    bool too_large;
-    if (!reader::direct_single(plain.negative, plain.mantissa, power, bits, too_large))
-        [[unlikely]] {
-      return read_by_steps(plain, width);
-    }
-    // Without a branch, as in direct_single.
-    return {bits, static_cast<ConvertError>(static_cast<unsigned>(too_large) *
-                                            static_cast<unsigned>(ConvertError::too_large))};
-  }
   std::uint64_t bits;
-  if (!reader::direct_double(plain.negative, plain.mantissa, power, bits)) [[unlikely]] {
-    return read_by_steps(plain, width);
+  const bool done = width == TPatternWidth::pw64
+                        ? reader::direct_double(plain.negative, plain.mantissa, power, bits)
+                        : reader::direct_single(plain.negative, plain.mantissa, power, bits);
+  out = {bits, ConvertError::none};
+  return done;
+}
+
+// The quick scan's reading from the fraction's digit that would take the
+// mantissa out of 64 bits (scan_long), to the pattern. The quick road only
+// jumps here, so that it keeps nothing across a call.
+template <TPatternWidth width>
+[[gnu::noinline]] PatternResult read_long(std::string_view text, const char* p, std::uint64_t m,
+                                          const char* fraction_start,
+                                          char decimal_separator) noexcept {
+  plain_decimal plain;
+  // The sign, as the quick scan found it before the digits.
+  const char* first = text.data();
+  while (*first == decimal_syntax::kBlank) ++first;
+  plain.negative = *first == '-';
+  if (!scan_long(text, p, m, fraction_start, plain)) {
+    return read_in_full(text, width, decimal_separator);
   }
-  return {bits, ConvertError::none};
+  PatternResult out;
+  if (!direct_pattern<width>(plain, out)) [[unlikely]] {
+    return read_by_steps<width>(plain.negative, plain.mantissa.sig, plain.mantissa.e,
+                                static_cast<int>(plain.power));
+  }
+  return out;
 }
 
 }  // namespace
@@ -505,15 +534,25 @@ template <TPatternWidth width>
   }
 #endif
   plain_decimal plain;
+  long_run rest;
   // The short texts a person types, apart: their reading is a few word
   // operations, and the longer texts keep their registers.
-  if (text.size() < 8 && scan_short(text, decimal_separator, plain)) {
-    return pattern_of_plain(plain, width);
+  const scan_outcome outcome = text.size() < 8 && scan_short(text, decimal_separator, plain)
+                                   ? scan_outcome::plain
+                                   : scan_plain(text, decimal_separator, plain, rest);
+  // Every call below is the last thing done, a jump that keeps nothing.
+  if (outcome == scan_outcome::long_run) [[unlikely]] {
+    return read_long<width>(text, rest.p, rest.m, rest.fraction_start, decimal_separator);
   }
-  if (!scan_plain(text, decimal_separator, plain)) [[unlikely]] {
+  if (outcome == scan_outcome::full) [[unlikely]] {
     return read_in_full(text, width, decimal_separator);
   }
-  return pattern_of_plain(plain, width);
+  PatternResult out;
+  if (!direct_pattern<width>(plain, out)) [[unlikely]] {
+    return read_by_steps<width>(plain.negative, plain.mantissa.sig, plain.mantissa.e,
+                                static_cast<int>(plain.power));
+  }
+  return out;
 }
 
 }  // namespace

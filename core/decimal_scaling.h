@@ -361,41 +361,14 @@ ZEMBRA_FORCE_INLINE bool direct_double(bool negative, normal_value m, int power,
   return direct_round(negative, direct_multiply(m, power), kDirectWindow, binary64, bits);
 }
 
-// Far outside the single's range the product's exponent alone answers.
-// With top in [2^63, 2^64) units u = 2^(e - 63) and V' within 7 units of it:
-//   - e >= 128: V' > 2^e - 7u >= 2^128 - 7 2^65 (the worst case, e = 128),
-//     above the double midpoint 2^128 - 2^74 below 2^128, so D >= 2^128,
-//     beyond the single's largest finite value and the midpoint after it:
-//     too large.
-//   - e <= -151: V' < 2^(e + 1) + 7u <= 2^-150 + 7 2^-214, below the double
-//     midpoint 2^-150 + 2^-204, so D <= 2^-150, half the smallest single
-//     subnormal at most: a zero of the text's sign (the tie goes to the even
-//     zero).
-inline constexpr int kDirectSingleTooLarge = binary32.max_exponent() + 1;  // 2^128
-inline constexpr int kDirectSingleZero = binary32.min_exponent() - binary32.fraction_bits - 2;
-static_assert(kDirectSingleTooLarge == 128 && kDirectSingleZero == -151);
-
-// Over the whole range of texts most singles are too large or zero, and
-// which is as good as random, so the outcome is chosen without a branch:
-// the bits of a normal single, of a zero, or none (0) with `too_large` set.
+// The single, where the direct road can tell it: a normal single, rounded
+// from the double as the reader's rules say (kDirectSingleWindow). A zero or
+// an overflow, like every other open case, is left to the steps, whose screen
+// answers it before any table step; most such texts never get here (the
+// quick road of the reader answers them from the exponent alone).
 ZEMBRA_FORCE_INLINE bool direct_single(bool negative, normal_value m, int power,
-                                       std::uint64_t& bits, bool& too_large) noexcept {
-  // The product's exponent is e or e - 1 with e as below, known before the
-  // product is, so that both answers are ready when it comes: each is taken
-  // where e and e - 1 both give it. Where they differ (e = 128 or -150), the
-  // single is not normal, and the steps answer.
-  const int e = m.e + ext::direct_exponent(power) + 1;
-  too_large = e > kDirectSingleTooLarge;
-  const bool zero = e <= kDirectSingleZero;
-  const direct_product v = direct_multiply(m, power);
-  std::uint64_t normal;
-  const bool rounded = direct_round(negative, v, kDirectSingleWindow, binary32, normal);
-  // Masks rather than conditionals, which the compiler makes branches.
-  const std::uint64_t zero_bits =
-      (static_cast<std::uint64_t>(negative) << (binary32.total_bits - 1)) &
-      (static_cast<std::uint64_t>(too_large) - 1);
-  bits = normal ^ ((normal ^ zero_bits) & (static_cast<std::uint64_t>(rounded) - 1));
-  return rounded | too_large | zero;
+                                       std::uint64_t& bits) noexcept {
+  return direct_round(negative, direct_multiply(m, power), kDirectSingleWindow, binary32, bits);
 }
 
 }  // namespace zembra::reader
