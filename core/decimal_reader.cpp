@@ -355,7 +355,16 @@ ZEMBRA_FORCE_INLINE bool single_beyond_range(std::string_view text, char decimal
   const std::uint64_t last = reader::load_eight(begin + length - 8);
   const std::uint64_t x = (last | 0x2020202020202020u) ^ 0x6565656565656565u;
   const std::uint64_t marks = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
-  if (marks == 0) return false;
+  // The screen needs an exponent of 33 or more, or -47 or less. The first
+  // test lets through the marks that can begin one: the fifth character from
+  // the end (a sign and three digits after it), and the fourth or the third
+  // (a sign and two digits, or two digits) where the tens digit is 3 or more.
+  // It is one branch, which every text with a short exponent or none fails:
+  // texts of values well inside the range are not mispredicted here.
+  const auto tens = static_cast<unsigned>((last >> 48) & 0xFF);
+  const std::uint64_t far =
+      (marks >> 31) | (((marks >> 39) | (marks >> 47)) & static_cast<std::uint64_t>(tens >= '3'));
+  if ((far & 1) == 0) return false;
   const int k = std::countr_zero(marks) >> 3;  // below the first zero byte, exact
   if (k == 7) return false;
   const std::uint64_t after = last >> (8 * (k + 1));
