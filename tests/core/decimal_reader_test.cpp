@@ -320,7 +320,16 @@ TEST(DecimalToPattern, LongerTextsAgreeWithTheFullReading) {
         // Mantissas that leave 64 bits in the integer run, at a word of the
         // fraction and in the fraction's last digits, and one that just stays.
         "12345678901234567890123.5", "1234567890123.4567890123", "123.4567890123456789012",
-        "98.76543210987654321e-7"}) {
+        "98.76543210987654321e-7",
+        // Integer runs of 19 digits, which stay, and of 20, which are read in
+        // full; last digits of the fraction just inside 2^64 and just past
+        // the test that lets them in.
+        "9999999999999999999", "-9999999999999999999.5e-3", "99999999999999999999",
+        "00000000000000000001.25", "999999999999.9999999", "1000000000000.0000001e-5",
+        // Exponents at the 32-bit road's first test: a sign and three digits,
+        // two digits from 3, and the shapes it lets pass to the usual reading.
+        "1234567.8901234567e+33", "1234567.8901234567e32", "-1.2345678901234567e-47",
+        "1.0000000000000000e123", "9.8765432109876543e-099", "9.8765432109876543e+29"}) {
     ASSERT_NO_FATAL_FAILURE(expect_full_reading(text));
   }
 }
