@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "contract.h"
 #include "decimal_accumulation.h"
 #include "decimal_scaling.h"
 #include "decimal_syntax.h"
@@ -310,6 +311,7 @@ ZEMBRA_FORCE_INLINE scan_outcome scan_plain(std::string_view text, char decimal_
     const char* const tail = p;
     const std::uint64_t before_tail = m;
     read_characters(p, end, m);
+    ZEMBRA_ASSERT(p - tail < 8);
     if (!takes_digits(before_tail, static_cast<std::size_t>(p - tail))) [[unlikely]] {
       rest = {tail, before_tail, fraction_start};
       return scan_outcome::long_run;
