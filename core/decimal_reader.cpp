@@ -86,13 +86,14 @@ parsed_decimal parse(std::string_view text, char decimal_separator) noexcept {
 
 // The quick scan: the same syntax for the texts most often met, in one
 // pass (the fraction's full words eight characters at a time, the other
-// digits one at a time), and no more. Once the mantissa leaves
-// 64 bits it hands its digits to the accumulation stage (read_digits), which
-// goes on from there. It gives up (returns false) on anything else, and
-// parse() then reads the text in full: an exponent of four digits or more, a
-// scale power or a mantissa beyond the short road, and every text that
-// fails. Where it does not give up, its sign, mantissa and power are those
-// parse() would find.
+// digits one at a time), and no more. Once the fraction takes the mantissa
+// out of 64 bits it hands its digits to the accumulation stage
+// (read_wide_digits), which goes on from there. It gives up
+// (scan_outcome::full) on anything else, and parse() then reads the text in
+// full: an integer run of more than 19 digits, an exponent of four digits or
+// more, a scale power or a mantissa beyond the short road, and every text
+// that fails. Where it does not give up, its sign, mantissa and power are
+// those parse() would find.
 struct plain_decimal {
   bool negative;
   reader::normal_value mantissa;  // sig 0 for a zero
