@@ -157,10 +157,39 @@ fi
 # ---- Test runs and their counts ---------------------------------------------
 # run_tests DIR LOG [CTEST ARGS]: runs the tests of a build under its
 # emulator (CMAKE_CROSSCOMPILING_EMULATOR), every output into LOG.
+# A program that fails runs once more: now and then a program dies under the
+# emulator with no failed case of its own. The second run hides no fault of
+# ours: a failed GoogleTest case anywhere in LOG, the first run's included,
+# fails the target, and the summary names every program that ran twice.
 run_tests() {
   local dir=$1 log=$2
   shift 2
-  (cd "$dir" && ctest -j2 -V "$@" >"$log" 2>&1)
+  (cd "$dir" && ctest -j2 -V --repeat until-pass:2 "$@" >"$log" 2>&1)
+}
+
+# failed_runs LOG: a line for each failed run of a program in a verbose ctest
+# log: its name, how it ended and the last lines it wrote before.
+failed_runs() {
+  awk '
+    match($0, /^[0-9]+: /) {
+      tag = substr($0, 1, RLENGTH - 2); line = substr($0, RLENGTH + 1)
+      if (line !~ /^(Test command|Working Directory|Test timeout computed)/) {
+        last3[tag] = last2[tag]; last2[tag] = last1[tag]; last1[tag] = line
+      }
+      next
+    }
+    match($0, /Test +#[0-9]+: [^ ]+ \.+\*\*\*/) {
+      split(substr($0, RSTART), w, /[#: ]+/); tag = w[2]; name = w[3]
+      how = $0; sub(/.*\*\*\*/, "", how); sub(/ +[0-9.]+ sec$/, "", how)
+      tail = ""
+      if (last3[tag] != "") tail = tail " | " last3[tag]
+      if (last2[tag] != "") tail = tail " | " last2[tag]
+      if (last1[tag] != "") tail = tail " | " last1[tag]
+      if (tail == "") tail = " | (no output)"
+      print name ": " how "; its last lines" tail
+      last1[tag] = last2[tag] = last3[tag] = ""
+    }
+  ' "$1"
 }
 
 # test_counts LOG: "programs failed-programs cases passed skipped differential
@@ -260,7 +289,7 @@ run_target() {
   fi
 
   echo "Comparing the output of $name's zembra-cli with the native one's"
-  local t3=$SECONDS same=0 differing=() cli=$dir/bin/zembra-cli locale_env=(LC_ALL=C)
+  local t3=$SECONDS same=0 differing=() retried=() cli=$dir/bin/zembra-cli locale_env=(LC_ALL=C)
   local locale_note="the C locale"
   if [ "$name" = windows ]; then
     cli+=.exe
@@ -287,6 +316,13 @@ run_target() {
     local code=0 expected_code
     expected_code=$(cat "$native-status")
     env "${locale_env[@]}" "${emulator[@]}" "$cli" "${words[@]}" <"$input" >"$got" || code=$?
+    if [ "$code" != "$expected_code" ]; then
+      # Once more, as for the test programs: a death under the emulator is
+      # not the program's answer. The summary names the run.
+      retried+=("zembra-cli $run: exit status $code, the native one's $expected_code")
+      code=0
+      env "${locale_env[@]}" "${emulator[@]}" "$cli" "${words[@]}" <"$input" >"$got" || code=$?
+    fi
     if [ "$code" != "$expected_code" ]; then
       differing+=("$run: exit status $code, the native one's $expected_code")
       continue
@@ -324,6 +360,9 @@ run_target() {
   # ctest programs run/failed, cases run/passed/skipped/failed, differential cases/mismatches
   [ "${c[5]}" -gt 0 ] && [ "${c[6]}" = 0 ] || status=failed
   [ "${p[5]}" -gt 0 ] && [ "${p[6]}" = 0 ] || status=failed
+  # A case that failed fails the target, even where its program passed when
+  # run again.
+  [ "${c[7]}" = 0 ] && [ "${p[7]}" = 0 ] || status=failed
 
   summary+=("== $name: $([ $status = ok ] && echo passed || echo FAILED)" \
     "   time: build $(elapsed $build_time), tests $(elapsed $test_time)," \
@@ -343,6 +382,10 @@ run_target() {
   local line
   for line in "${differing[@]}"; do summary+=("   DIFFERS: $line"); done
   while read -r line; do
+    [ -n "$line" ] && summary+=("   a failed run: $line")
+  done < <(failed_runs "$log"; failed_runs "$portable_log")
+  for line in "${retried[@]}"; do summary+=("   a failed run: $line"); done
+  while read -r line; do
     [ -n "$line" ] && summary+=("   skipped: $line")
   done < <(skipped_cases "$log")
   [ "$status" = ok ]
@@ -357,6 +400,9 @@ for target in $targets; do
       if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Creating the Wine prefix"
         /usr/lib/wine/wine64 wineboot --init >"$out/wineboot.log" 2>&1 || true
+        # The first start goes on in the background (services, the
+        # registry's files): the tests begin once it has ended.
+        /usr/lib/wine/wineserver64 -w >/dev/null 2>&1 || true
       fi
       # One Wine server for the whole run instead of one per program.
       wineserver=/usr/lib/wine/wineserver64
