@@ -185,8 +185,8 @@ failed_runs() {
       if (last3[tag] != "") tail = tail " | " last3[tag]
       if (last2[tag] != "") tail = tail " | " last2[tag]
       if (last1[tag] != "") tail = tail " | " last1[tag]
-      if (tail == "") tail = " | (no output)"
-      print name ": " how "; its last lines" tail
+      if (tail == "") tail = " | (nothing)"
+      print name ": " how "; its last lines: " substr(tail, 4)
       last1[tag] = last2[tag] = last3[tag] = ""
     }
   ' "$1"
