@@ -290,6 +290,21 @@ run_target() {
 
   echo "Comparing the output of $name's zembra-cli with the native one's"
   local t3=$SECONDS same=0 differing=() retried=() cli=$dir/bin/zembra-cli locale_env=(LC_ALL=C)
+  # run_cli IN OUT EXPECTED ARGS...: zembra-cli under the emulator with IN
+  # for its input and its output into OUT; sets code to its exit status.
+  # A status other than EXPECTED gets a second run, as the test programs
+  # do: a death under the emulator is not the program's answer. The
+  # summary names each such run.
+  run_cli() {
+    local in=$1 to=$2 expected=$3 attempt
+    shift 3
+    for attempt in 1 2; do
+      code=0
+      env "${locale_env[@]}" "${emulator[@]}" "$cli" "$@" <"$in" >"$to" || code=$?
+      [ "$code" = "$expected" ] && return 0
+      [ $attempt = 2 ] || retried+=("zembra-cli $*: exit status $code, not $expected")
+    done
+  }
   local locale_note="the C locale"
   if [ "$name" = windows ]; then
     cli+=.exe
@@ -297,8 +312,9 @@ run_target() {
       locale_env=("${german[@]}")
       locale_note="a German locale (decimal comma) under Wine"
       # The locale must reach the program, or the runs would show nothing.
-      local asked
-      asked=$(env "${locale_env[@]}" "${emulator[@]}" "$cli" --locale-separator decimal 1,5 | tr -d '\r')
+      local asked code
+      run_cli /dev/null "$out/compare/locale.$name" 0 --locale-separator decimal 1,5
+      asked=$(tr -d '\r' <"$out/compare/locale.$name")
       if [ "$asked" != $'decimal: 1,5\nhex: 3FC00000\nmemory: 0000C03F' ]; then
         differing+=("the German locale does not reach the program: --locale-separator gives '$asked'")
       fi
@@ -315,14 +331,7 @@ run_target() {
     local got=$out/compare/$(run_name "$run").$name
     local code=0 expected_code
     expected_code=$(cat "$native-status")
-    env "${locale_env[@]}" "${emulator[@]}" "$cli" "${words[@]}" <"$input" >"$got" || code=$?
-    if [ "$code" != "$expected_code" ]; then
-      # Once more, as for the test programs: a death under the emulator is
-      # not the program's answer. The summary names the run.
-      retried+=("zembra-cli $run: exit status $code, the native one's $expected_code")
-      code=0
-      env "${locale_env[@]}" "${emulator[@]}" "$cli" "${words[@]}" <"$input" >"$got" || code=$?
-    fi
+    run_cli "$input" "$got" "$expected_code" "${words[@]}"
     if [ "$code" != "$expected_code" ]; then
       differing+=("$run: exit status $code, the native one's $expected_code")
       continue
@@ -348,7 +357,7 @@ run_target() {
   done
   # The exit status of a usage error, as on Linux.
   local code=0
-  env "${locale_env[@]}" "${emulator[@]}" "$cli" --width 33 decimal 1 >/dev/null 2>&1 || code=$?
+  run_cli /dev/null /dev/null 2 --width 33 decimal 1 2>/dev/null
   [ "$code" = 2 ] || differing+=("a usage error exits with $code, not 2")
   local compare_time=$((SECONDS - t3))
   [ ${#differing[@]} -eq 0 ] || status=failed
