@@ -289,7 +289,7 @@ run_target() {
   fi
 
   echo "Comparing the output of $name's zembra-cli with the native one's"
-  local t3=$SECONDS same=0 differing=() retried=() cli=$dir/bin/zembra-cli locale_env=(LC_ALL=C)
+  local t3=$SECONDS same=0 differing=() retried=() code cli=$dir/bin/zembra-cli locale_env=(LC_ALL=C)
   # run_cli IN OUT EXPECTED ARGS...: zembra-cli under the emulator with IN
   # for its input and its output into OUT; sets code to its exit status.
   # A status other than EXPECTED gets a second run, as the test programs
@@ -312,7 +312,7 @@ run_target() {
       locale_env=("${german[@]}")
       locale_note="a German locale (decimal comma) under Wine"
       # The locale must reach the program, or the runs would show nothing.
-      local asked code
+      local asked
       run_cli /dev/null "$out/compare/locale.$name" 0 --locale-separator decimal 1,5
       asked=$(tr -d '\r' <"$out/compare/locale.$name")
       if [ "$asked" != $'decimal: 1,5\nhex: 3FC00000\nmemory: 0000C03F' ]; then
@@ -329,7 +329,7 @@ run_target() {
     local input=$out/compare/${words[0]}-$lines-$seed.txt
     local native=$out/compare/$(run_name "$run").native
     local got=$out/compare/$(run_name "$run").$name
-    local code=0 expected_code
+    local expected_code
     expected_code=$(cat "$native-status")
     run_cli "$input" "$got" "$expected_code" "${words[@]}"
     if [ "$code" != "$expected_code" ]; then
@@ -356,7 +356,6 @@ run_target() {
     fi
   done
   # The exit status of a usage error, as on Linux.
-  local code=0
   run_cli /dev/null /dev/null 2 --width 33 decimal 1 2>/dev/null
   [ "$code" = 2 ] || differing+=("a usage error exits with $code, not 2")
   local compare_time=$((SECONDS - t3))
